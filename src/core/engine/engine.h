@@ -609,6 +609,10 @@ public:
     // removable and network drives are left out. The first entry of a
     // target wins.
     QList<WatchableTarget> get_watchable_local_targets() const;
+    // The same for the targets at `target_paths` alone (each as stored, or
+    // any spelling with the same normal form), found through the path
+    // indexes: what get_watchable_local_targets() would give for them.
+    QList<WatchableTarget> get_watchable_local_targets_at(const QStringList &target_paths) const;
 
     // The local file-system targets of desktop items and active folder
     // links, exactly as stored.

@@ -3,6 +3,7 @@
 // state stored in each folder's row.
 
 #include "core/engine/engine.h"
+#include "core/engine/entry_notes.h"
 
 #include "core/storage/database.h"
 #include "core/storage/sqlite.h"
@@ -119,6 +120,7 @@ QList<VirtualFolder> VirtualEngine::get_virtual_folders(qint64 workspace_id) con
 
 bool VirtualEngine::delete_virtual_folder(qint64 virtual_folder_id) const
 {
+    QStringList unlinked;
     m_db->transaction([&](Connection &conn) {
         // UNION, not UNION ALL: a folder met again is not walked again, so a
         // damaged parent chain (a loop) ends the walk instead of feeding it.
@@ -131,13 +133,16 @@ bool VirtualEngine::delete_virtual_folder(qint64 virtual_folder_id) const
             {virtual_folder_id});
         QList<QVariantList> targets;
         targets.reserve(subtree.size());
-        for (const Row &row : subtree)
+        for (const Row &row : subtree) {
             targets.append({folderShortcutTarget(row.value(u"id").toLongLong())});
+            unlinked += entry_notes::linked_paths(conn, row.value(u"id").toLongLong());
+        }
         if (!targets.isEmpty())
             conn.execute_many(QStringLiteral("DELETE FROM workspace_desktop_items WHERE target_path = ?"), targets);
         // The schema's cascades take the sub-folders, their links and rules.
         conn.execute(QStringLiteral("DELETE FROM virtual_folders WHERE id = ?"), {virtual_folder_id});
     });
+    m_db->target_notes().note(unlinked);
     return true;
 }
 

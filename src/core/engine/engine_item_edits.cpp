@@ -71,19 +71,34 @@ bool VirtualEngine::update_desktop_item(qint64 item_id, const std::optional<QStr
     params.append(item_id);
     const QString sql =
         QStringLiteral("UPDATE workspace_desktop_items SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", ")));
-    return m_db->transaction([&](Connection &conn) { return conn.execute(sql, params) > 0; });
+    QStringList touched;
+    const bool updated = m_db->transaction([&](Connection &conn) {
+        if (target_path) {
+            if (const auto row = conn.query_one(
+                    QStringLiteral("SELECT target_path FROM workspace_desktop_items WHERE id = ?"), {item_id}))
+                touched = QStringList{row->value(u"target_path").toString(), textnum::strip(*target_path)};
+        }
+        return conn.execute(sql, params) > 0;
+    });
+    if (updated)
+        m_db->target_notes().note(touched);
+    return updated;
 }
 
 bool VirtualEngine::delete_desktop_item(qint64 item_id) const
 {
     QString item_uuid;
+    QString target;
     const bool deleted = m_db->transaction([&](Connection &conn) {
-        if (const auto row = conn.query_one(QStringLiteral("SELECT item_uuid FROM workspace_desktop_items WHERE id = ?"),
-                                            {item_id})) {
+        if (const auto row = conn.query_one(
+                QStringLiteral("SELECT item_uuid, target_path FROM workspace_desktop_items WHERE id = ?"), {item_id})) {
             item_uuid = textnum::strip(row->value(u"item_uuid").toString());
+            target = row->value(u"target_path").toString();
         }
         return conn.execute(QStringLiteral("DELETE FROM workspace_desktop_items WHERE id = ?"), {item_id}) > 0;
     });
+    if (deleted)
+        m_db->target_notes().note(target);
     if (deleted && !item_uuid.isEmpty())
         removeTrackingShortcut(item_uuid);
     return deleted;
@@ -113,6 +128,7 @@ std::optional<DesktopItem> VirtualEngine::restore_desktop_item(const DesktopItem
         conn.execute(kRestoreItem, params);
         return conn.last_insert_rowid();
     });
+    m_db->target_notes().note(item.target_path);
     // Read back after the commit, on a fresh connection.
     return get_desktop_item_by_id(new_id);
 }

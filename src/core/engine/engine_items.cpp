@@ -7,6 +7,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine_item_sql.h"
+#include "core/engine/entry_notes.h"
 #include "core/engine/metadata_backfill.h"
 #include "base/textnum.h"
 #include "platform/paths.h"
@@ -162,6 +163,7 @@ DesktopItem VirtualEngine::add_desktop_item(qint64 workspace_id, const QString &
         _capture_local_metadata(textnum::strip(target_path), item_type, item_uuid, true);
     DesktopItem item = newItem(spec, item_uuid, tracking);
     item.id = m_db->transaction([&item](Connection &conn) { return insertItem(conn, item); });
+    m_db->target_notes().note(item.target_path);
     return item;
 }
 
@@ -176,14 +178,20 @@ bool VirtualEngine::move_file_out_to_desktop(qint64 virtual_folder_id, qint64 fi
             _capture_local_metadata(textnum::strip(spec->target_path), spec->item_type, item_uuid, true);
         item = newItem(*spec, item_uuid, tracking);
     }
-    return m_db->transaction([&](Connection &conn) {
+    QStringList touched;
+    const bool moved = m_db->transaction([&](Connection &conn) {
+        touched = QStringList{entry_notes::entry_path(conn, file_id)};
         const int removed = conn.execute(
             QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
             {virtual_folder_id, file_id});
-        if (item)
+        if (item) {
             insertItem(conn, *item);
+            touched.append(item->target_path);
+        }
         return removed > 0;
     });
+    m_db->target_notes().note(touched);
+    return moved;
 }
 
 QList<DesktopItem> VirtualEngine::add_desktop_items_batch(const QList<DesktopItemSpec> &items_spec,
@@ -201,6 +209,11 @@ QList<DesktopItem> VirtualEngine::add_desktop_items_batch(const QList<DesktopIte
         prepared.append(newItem(spec, item_uuid, tracking));
     }
     QList<DesktopItem> inserted = insertAll(*m_db, std::move(prepared));
+    QStringList targets;
+    targets.reserve(inserted.size());
+    for (const DesktopItem &item : std::as_const(inserted))
+        targets.append(item.target_path);
+    m_db->target_notes().note(targets);
     if (defer_metadata) {
         // Started only after the commit, so every row is visible to the
         // back-fill's own connection.

@@ -342,18 +342,27 @@ namespace {
 std::optional<QList<std::optional<qint64>>> writeLinksInOneBlock(const VirtualEngine &engine, qint64 virtual_folder_id,
                                                                  const QList<PreparedLink> &links)
 {
-    return engine.db()->transaction([&](Connection &conn) -> std::optional<QList<std::optional<qint64>>> {
-        if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
-            qCWarning(lcEngine).noquote()
-                << QStringLiteral("Cannot link items to deleted virtual folder ID %1").arg(virtual_folder_id);
-            return std::nullopt;
-        }
-        QList<std::optional<qint64>> ids;
-        ids.reserve(links.size());
+    auto written =
+        engine.db()->transaction([&](Connection &conn) -> std::optional<QList<std::optional<qint64>>> {
+            if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
+                qCWarning(lcEngine).noquote()
+                    << QStringLiteral("Cannot link items to deleted virtual folder ID %1").arg(virtual_folder_id);
+                return std::nullopt;
+            }
+            QList<std::optional<qint64>> ids;
+            ids.reserve(links.size());
+            for (const PreparedLink &link : links)
+                ids.append(writeEntryAndLink(conn, virtual_folder_id, link));
+            return ids;
+        });
+    if (written) {
+        QStringList linked;
+        linked.reserve(links.size());
         for (const PreparedLink &link : links)
-            ids.append(writeEntryAndLink(conn, virtual_folder_id, link));
-        return ids;
-    });
+            linked.append(link.original_path);
+        engine.db()->target_notes().note(linked);
+    }
+    return written;
 }
 
 } // namespace
@@ -422,7 +431,7 @@ std::optional<qint64> VirtualEngine::_link_indexed_entry(qint64 virtual_folder_i
                                                          const QString &explicit_display_name) const
 {
     try {
-        return m_db->transaction([&](Connection &conn) -> std::optional<qint64> {
+        const std::optional<qint64> file_id = m_db->transaction([&](Connection &conn) -> std::optional<qint64> {
             if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
                 qCWarning(lcEngine).noquote()
                     << QStringLiteral("Cannot link item to deleted virtual folder ID %1").arg(virtual_folder_id);
@@ -434,6 +443,9 @@ std::optional<qint64> VirtualEngine::_link_indexed_entry(qint64 virtual_folder_i
             link.tracking = _capture_local_metadata(original_path, QStringLiteral("FILE"), link.item_uuid, true);
             return writeEntryAndLink(conn, virtual_folder_id, link);
         });
+        if (file_id)
+            m_db->target_notes().note(original_path);
+        return file_id;
     } catch (const std::exception &error) {
         qCCritical(lcEngine).noquote() << QStringLiteral("Failed to link %1 to virtual folder %2: %3")
                                               .arg(loggable(original_path))

@@ -5,6 +5,7 @@
 
 #include "core/engine/engine.h"
 #include "core/engine/engine_ids.h"
+#include "core/engine/entry_notes.h"
 #include "core/storage/file_record_reader.h"
 
 #include "core/storage/database.h"
@@ -47,7 +48,9 @@ bool VirtualEngine::add_file_to_virtual_folder(qint64 virtual_folder_id, qint64 
     if (virtual_folder_id < 1 || file_id < 1)
         return false;
     try {
-        return m_db->transaction([&](Connection &conn) {
+        QString linked;
+        const bool added = m_db->transaction([&](Connection &conn) {
+            linked = entry_notes::entry_path(conn, file_id);
             // OR IGNORE covers the existing pair only; a missing folder or
             // entry still fails its foreign key and lands below.
             return conn.execute(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items "
@@ -56,6 +59,9 @@ bool VirtualEngine::add_file_to_virtual_folder(qint64 virtual_folder_id, qint64 
                                                "WHERE virtual_folder_id = ?))"),
                                 {virtual_folder_id, file_id, virtual_folder_id}) > 0;
         });
+        if (added)
+            m_db->target_notes().note(linked);
+        return added;
     } catch (const DatabaseError &error) {
         if (isConstraintError(error))
             return false;
@@ -65,11 +71,16 @@ bool VirtualEngine::add_file_to_virtual_folder(qint64 virtual_folder_id, qint64 
 
 bool VirtualEngine::remove_file_from_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const
 {
-    return m_db->transaction([&](Connection &conn) {
+    QString unlinked;
+    const bool removed = m_db->transaction([&](Connection &conn) {
+        unlinked = entry_notes::entry_path(conn, file_id);
         return conn.execute(
                    QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
                    {virtual_folder_id, file_id}) > 0;
     });
+    if (removed)
+        m_db->target_notes().note(unlinked);
+    return removed;
 }
 
 bool VirtualEngine::move_file_between_virtual_folders(qint64 source_folder_id, qint64 target_folder_id,

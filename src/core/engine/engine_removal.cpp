@@ -116,6 +116,7 @@ PathRemoval VirtualEngine::remove_items_by_path(const QString &target_path) cons
         return result;
     });
 
+    m_db->target_notes().note(path);
     // Only after the commit: a rolled-back removal must keep its shortcuts.
     for (const DesktopItem &item : removal.removed_items) {
         if (item.item_uuid.isEmpty())
@@ -132,7 +133,8 @@ PathRemoval VirtualEngine::remove_items_by_path(const QString &target_path) cons
 
 MissingRemoval VirtualEngine::remove_missing_items_in_workspace(qint64 workspace_id) const
 {
-    return m_db->transaction([workspace_id](Connection &conn) {
+    QStringList gone;
+    const MissingRemoval removed = m_db->transaction([workspace_id, &gone](Connection &conn) {
         MissingRemoval removal;
 
         const QList<Row> items = conn.query_all(
@@ -143,6 +145,7 @@ MissingRemoval VirtualEngine::remove_missing_items_in_workspace(qint64 workspace
                 continue;
             removal.desktop_count += conn.execute(QStringLiteral("DELETE FROM workspace_desktop_items WHERE id = ?"),
                                                   {row.value(u"id")});
+            gone.append(textOrEmpty(row.value(u"target_path")));
         }
 
         const QList<Row> links = conn.query_all(
@@ -160,9 +163,12 @@ MissingRemoval VirtualEngine::remove_missing_items_in_workspace(qint64 workspace
                 QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
                 {row.value(u"folder_id"), fileId});
             markEntryMissing(conn, fileId);
+            gone.append(textOrEmpty(row.value(u"original_path")));
         }
         return removal;
     });
+    m_db->target_notes().note(gone);
+    return removed;
 }
 
 DeletedPathRemoval VirtualEngine::remove_deleted_path(const QString &deleted_path) const
@@ -182,7 +188,8 @@ DeletedPathRemoval VirtualEngine::remove_deleted_path(const QString &deleted_pat
         return key == exactKey || key.startsWith(prefixKey);
     };
 
-    return m_db->transaction([&](Connection &conn) {
+    QStringList gone;
+    const DeletedPathRemoval removed = m_db->transaction([&](Connection &conn) {
         DeletedPathRemoval removal;
         RemovedNames names;
 
@@ -194,6 +201,7 @@ DeletedPathRemoval VirtualEngine::remove_deleted_path(const QString &deleted_pat
                 continue;
             removal.desktop_count += conn.execute(QStringLiteral("DELETE FROM workspace_desktop_items WHERE id = ?"),
                                                   {row.value(u"id")});
+            gone.append(target);
             names.add(nameOrLastComponent(textOrEmpty(row.value(u"name")), target));
         }
 
@@ -208,6 +216,7 @@ DeletedPathRemoval VirtualEngine::remove_deleted_path(const QString &deleted_pat
                 conn.execute(QStringLiteral("DELETE FROM virtual_folder_items WHERE file_id = ?"), {fileId});
             removal.link_count += unlinked;
             markEntryMissing(conn, fileId);
+            gone.append(original);
             if (unlinked > 0)
                 names.add(nameOrLastComponent(textOrEmpty(row.value(u"filename")), original));
         }
@@ -215,6 +224,8 @@ DeletedPathRemoval VirtualEngine::remove_deleted_path(const QString &deleted_pat
         removal.names = names.names();
         return removal;
     });
+    m_db->target_notes().note(gone);
+    return removed;
 }
 
 } // namespace kestrune::core

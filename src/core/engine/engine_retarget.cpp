@@ -270,6 +270,9 @@ public:
         rewriteShortcuts();
     }
 
+    // The stored paths the run moved rows from and to.
+    const QStringList &touched() const { return m_touched; }
+
     RetargetResult finish()
     {
         m_result.affected_workspaces = m_workspaces.names();
@@ -339,6 +342,7 @@ private:
             if (keepsOwnLabel(label, known, m_new.name, m_old.name))
                 keep(QStringLiteral("workspace_desktop_items"), row.value(u"id").toLongLong(), label,
                      suggestedItemName());
+            m_touched << textOrEmpty(row.value(u"target_path")) << m_newPath;
             updates.append({m_newPath, m_old.name, m_new.name, m_old.stem, m_new.stem,
                             trackingValue(m_tracking.vol_serial), trackingValue(m_tracking.file_index),
                             trackingValue(m_tracking.dna), row.value(u"id")});
@@ -406,6 +410,7 @@ private:
     {
         if (!m_oldEntry)
             return; // a destination entry alone stays untouched
+        m_touched << m_oldPath << m_newPath;
         const QString assignments = QStringLiteral(
             "filename = CASE WHEN lower(filename) = lower(?) OR lower(filename) = lower(?) THEN ? ELSE filename END, "
             "extension = ?, status = 'ACTIVE', vol_serial = COALESCE(?, vol_serial), "
@@ -472,6 +477,7 @@ private:
             if (!liesUnderOldPath(target))
                 continue;
             listWorkspaceOf(row);
+            m_touched << target << movedPath(target);
             updates.append({movedPath(target), row.value(u"id")});
         }
         const int relinked = conn.execute_many(
@@ -492,6 +498,7 @@ private:
             if (!liesUnderOldPath(path))
                 continue;
             const qint64 id = row.value(u"id").toLongLong();
+            m_touched << path << movedPath(path);
             const int relinked = relinkNestedEntry(conn, id, movedPath(path));
             m_result.changed += relinked;
             m_result.nested_count += relinked;
@@ -582,6 +589,7 @@ private:
     std::optional<qint64> m_destinationId;
     QString m_kind;
     QString m_newFilename;
+    QStringList m_touched;
 };
 
 } // namespace
@@ -607,6 +615,7 @@ RetargetResult VirtualEngine::retarget_path_detailed(const QString &old_path, co
     // the write block opens, so the disk is never read while it is held.
     Retarget retarget(old_path, new_path);
     m_db->transaction([&retarget](Connection &conn) { retarget.run(conn); });
+    m_db->target_notes().note(retarget.touched());
     return retarget.finish();
 }
 
@@ -624,8 +633,10 @@ QList<RetargetResult> VirtualEngine::retarget_paths_detailed(const QList<std::pa
     });
     QList<RetargetResult> results;
     results.reserve(moves.size());
-    for (const auto &retarget : retargets)
+    for (const auto &retarget : retargets) {
+        m_db->target_notes().note(retarget->touched());
         results.append(retarget->finish());
+    }
     return results;
 }
 

@@ -354,24 +354,95 @@ QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &s
     });
 }
 
-QList<WatchableTarget> VirtualEngine::get_watchable_local_targets() const
+namespace {
+
+QString watchKey(const QString &target, platform::PlatformProfile profile)
+{
+    return path_rules::apply_case_rule(path_rules::normalise(target, profile), profile);
+}
+
+// The watchable targets of `entries`, the first entry of each wins; only
+// those whose key is in `keys` when it is given.
+QList<WatchableTarget> watchableOf(const QList<TrackedItemEntry> &entries, const QSet<QString> *keys = nullptr)
 {
     const platform::PlatformProfile profile = platform::current_profile();
-    QHash<QString, qsizetype> indexOfKey;
+    QSet<QString> seen;
     QList<WatchableTarget> targets;
-    for (const TrackedItemEntry &entry : get_all_tracked_items()) {
+    for (const TrackedItemEntry &entry : entries) {
         const QString target = textnum::strip(entry.target_path);
         const QString type = upperTypeOrFile(entry.item_type);
         if (!isWatchable(type, target))
             continue;
-        const QString key = path_rules::apply_case_rule(path_rules::normalise(target, profile), profile);
-        if (indexOfKey.contains(key))
+        const QString key = watchKey(target, profile);
+        if (seen.contains(key) || (keys && !keys->contains(key)))
             continue;
         qint64 size = entry.size_bytes;
         if (size <= 0)
             size = regularFileSize(target).value_or(size);
-        indexOfKey.insert(key, targets.size());
+        seen.insert(key);
         targets.append(WatchableTarget{.item_type = type, .target_path = target, .size_bytes = size});
+    }
+    return targets;
+}
+
+// The stored spellings a look-up of `path` tries: as given and in its
+// normal form, each with and without a trailing separator (and, under
+// windows, with "/" for "\").
+QStringList storedSpellingsOf(const QString &path, platform::PlatformProfile profile)
+{
+    const QChar separator = path_rules::preferred_separator(profile);
+    QStringList forms{path, path_rules::normalise(path, profile)};
+    if (profile == platform::PlatformProfile::windows)
+        forms.append(QString(forms.constLast()).replace(u'\\', u'/'));
+    QStringList spellings;
+    for (const QString &form : std::as_const(forms)) {
+        spellings.append(form);
+        if (!form.endsWith(u'/') && !form.endsWith(u'\\'))
+            spellings.append(form + separator);
+    }
+    spellings.removeDuplicates();
+    return spellings;
+}
+
+// Paths per look-up: each brings a few spellings, all bound parameters.
+constexpr qsizetype kPathsPerLookup = 250;
+
+} // namespace
+
+QList<WatchableTarget> VirtualEngine::get_watchable_local_targets() const
+{
+    return watchableOf(get_all_tracked_items());
+}
+
+QList<WatchableTarget> VirtualEngine::get_watchable_local_targets_at(const QStringList &target_paths) const
+{
+    const platform::PlatformProfile profile = platform::current_profile();
+    // Every spelling of one key goes into the same look-up, so the entry
+    // that wins is the one a read of every row would meet first.
+    QStringList order;
+    QHash<QString, QStringList> spellingsOfKey;
+    for (const QString &given : target_paths) {
+        const QString path = textnum::strip(given);
+        if (path.isEmpty())
+            continue;
+        const QString key = watchKey(path, profile);
+        auto found = spellingsOfKey.find(key);
+        if (found == spellingsOfKey.end()) {
+            order.append(key);
+            found = spellingsOfKey.insert(key, {});
+        }
+        *found += storedSpellingsOf(path, profile);
+    }
+    QList<WatchableTarget> targets;
+    for (qsizetype first = 0; first < order.size(); first += kPathsPerLookup) {
+        QSet<QString> keys;
+        QStringList spellings;
+        for (const QString &key : order.mid(first, kPathsPerLookup)) {
+            keys.insert(key);
+            spellings += spellingsOfKey.value(key);
+        }
+        spellings.removeDuplicates();
+        targets += watchableOf(get_tracked_items_at(spellings), &keys);
     }
     return targets;
 }

@@ -3,6 +3,7 @@
 // caller keeps the captured data; the engine keeps nothing between calls.
 
 #include "core/engine/engine.h"
+#include "core/engine/entry_notes.h"
 
 #include "core/storage/database.h"
 #include "core/engine/engine_path_match.h"
@@ -171,8 +172,9 @@ std::optional<qint64> findEntry(Connection &conn, qint64 fileId, const QString &
 }
 
 // Restores the links of `links` (a JSON array of link records) on the
-// caller's write block; returns how many were added.
-qint64 restoreLinksOn(Connection &conn, const Json &links)
+// caller's write block; returns how many were added. The paths of the
+// entries linked again go to `linked`.
+qint64 restoreLinksOn(Connection &conn, const Json &links, QStringList &linked)
 {
     if (links.is_null())
         return 0;
@@ -199,6 +201,7 @@ qint64 restoreLinksOn(Connection &conn, const Json &links)
         added += conn.execute(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items "
                                              "(virtual_folder_id, file_id, manual_order) VALUES (?, ?, ?)"),
                               {folderId, *entryId, order});
+        linked.append(entry_notes::entry_path(conn, *entryId));
     }
     return added;
 }
@@ -273,7 +276,10 @@ qint64 VirtualEngine::restore_virtual_folder_links(const nlohmann::ordered_json 
 {
     if (vf_links.is_null() || (vf_links.is_array() && vf_links.empty()))
         return 0;
-    return m_db->transaction([&](Connection &conn) { return restoreLinksOn(conn, vf_links); });
+    QStringList linked;
+    const qint64 added = m_db->transaction([&](Connection &conn) { return restoreLinksOn(conn, vf_links, linked); });
+    m_db->target_notes().note(linked);
+    return added;
 }
 
 std::optional<VirtualFolderSnapshot> VirtualEngine::capture_virtual_folder_snapshot(qint64 virtual_folder_id) const
@@ -338,7 +344,8 @@ std::optional<qint64> VirtualEngine::restore_virtual_folder_snapshot(const nlohm
     // The folder and its links in one write block: an undo that fails
     // halfway must not leave an empty folder behind that the canvas, having
     // received no id, would never point its icons at.
-    return m_db->transaction([&](Connection &conn) -> std::optional<qint64> {
+    QStringList linked;
+    const std::optional<qint64> restored = m_db->transaction([&](Connection &conn) -> std::optional<qint64> {
         if (!rowExists(conn, QStringLiteral("SELECT 1 FROM workspaces WHERE id = ?"), workspaceId))
             return std::nullopt;
         const bool reuseId = oldId > 0 && !folderExists(conn, oldId);
@@ -373,9 +380,11 @@ std::optional<qint64> VirtualEngine::restore_virtual_folder_snapshot(const nlohm
             folderId = conn.last_insert_rowid();
         }
 
-        restoreLinksOn(conn, linksOfSnapshot(snapshot, folderId));
+        restoreLinksOn(conn, linksOfSnapshot(snapshot, folderId), linked);
         return folderId;
     });
+    m_db->target_notes().note(linked);
+    return restored;
 }
 
 } // namespace kestrune::core

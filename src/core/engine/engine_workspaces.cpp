@@ -2,6 +2,7 @@
 
 #include "core/engine/engine.h"
 #include "core/engine/engine_ids.h"
+#include "core/engine/entry_notes.h"
 
 #include "core/storage/database.h"
 #include "core/engine/engine_log.h"
@@ -251,20 +252,27 @@ Workspace VirtualEngine::resolve_startup_workspace() const
 bool VirtualEngine::delete_workspace(qint64 workspace_id) const
 {
     const QString idText = QString::number(workspace_id);
-    return m_db->transaction([&](Connection &conn) {
+    QStringList gone;
+    const bool deleted = m_db->transaction([&](Connection &conn) {
         const qint64 count = conn.query_one(QStringLiteral("SELECT COUNT(*) FROM workspaces"))->at(0).toLongLong();
         if (count <= 1) {
             qCWarning(lcEngine, "Refusing to delete the only remaining workspace.");
             return false;
         }
+        // What the cascades below take, for target sync to read again.
+        for (const Row &row : conn.query_all(
+                 QStringLiteral("SELECT target_path FROM workspace_desktop_items WHERE workspace_id = ?"), {workspace_id}))
+            gone.append(row.at(0).toString());
 
         // Shortcuts to the workspace and to any of its folders may sit on
         // any desktop; the schema's cascades do not reach them.
         QList<QVariantList> targets{{QStringLiteral("workspace://") + idText}};
         const QList<Row> folders = conn.query_all(QStringLiteral("SELECT id FROM virtual_folders WHERE workspace_id = ?"),
                                                   {workspace_id});
-        for (const Row &folder : folders)
+        for (const Row &folder : folders) {
             targets.append({QStringLiteral("virtual://") + QString::number(folder.at(0).toLongLong())});
+            gone += entry_notes::linked_paths(conn, folder.at(0).toLongLong());
+        }
         conn.execute_many(QStringLiteral("DELETE FROM workspace_desktop_items WHERE target_path = ?"), targets);
 
         conn.execute_many(QStringLiteral("DELETE FROM user_settings WHERE key = ?"),
@@ -292,6 +300,9 @@ bool VirtualEngine::delete_workspace(qint64 workspace_id) const
         }
         return true;
     });
+    if (deleted)
+        m_db->target_notes().note(gone);
+    return deleted;
 }
 
 bool VirtualEngine::rename_workspace(qint64 workspace_id, const QString &new_name) const

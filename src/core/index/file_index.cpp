@@ -95,13 +95,16 @@ struct PendingRows
 {
     QList<QVariantList> inserts;
     QList<QVariantList> updates;
+    // The entries' paths, noted for target sync once written: a linked
+    // entry that comes back or changes size is a tracked target that did.
+    QStringList paths;
 
     qsizetype size() const { return inserts.size() + updates.size(); }
 
     // Each batch is its own write block: the walk between batches holds no
     // lock, and a batch gives way to the GUI thread's writes, so a relink
     // during a scan waits for one batch at most.
-    void flush(ScanLog &log)
+    void flush(ScanLog &log, TargetNotes &notes)
     {
         if (size() == 0)
             return;
@@ -120,8 +123,10 @@ struct PendingRows
                                                  "last_verified_at = CURRENT_TIMESTAMP WHERE id = ?"),
                                   updates);
         });
+        notes.note(paths);
         inserts.clear();
         updates.clear();
+        paths.clear();
     }
 };
 
@@ -212,19 +217,21 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
         if (found == known.cend()) {
             pending.inserts.append({record->original_path, record->filename, record->extension, record->size_bytes,
                                     record->mtime, record->ctime, QStringLiteral("ACTIVE")});
+            pending.paths.append(record->original_path);
             ++summary.items_added;
         } else if (found->mtime != record->mtime || found->size_bytes != record->size_bytes
                    || found->status != QLatin1String("ACTIVE")) {
             pending.updates.append({record->filename, record->extension, record->size_bytes, record->mtime,
                                     record->ctime, QStringLiteral("ACTIVE"), found->id});
+            pending.paths.append(record->original_path);
             ++summary.items_updated;
         }
         if (pending.size() >= kScanBatchSize)
-            pending.flush(log);
+            pending.flush(log, m_db->target_notes());
         if (m_stop.load())
             m_scanner->cancel();
     }
-    pending.flush(log);
+    pending.flush(log, m_db->target_notes());
 
     // A stopped walk did not reach every file: what it did not see is not
     // known to be gone, and the root was not scanned.
@@ -234,9 +241,15 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
             if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()))
                 unseen.append({it.key(), it->id});
         }
+        QHash<qint64, QString> path_of;
+        for (const auto &[path, id] : std::as_const(unseen))
+            path_of.insert(id, path);
         QList<QVariantList> missing;
-        for (const qint64 id : gone_from_root(root.path(), std::move(unseen)))
+        QStringList gone;
+        for (const qint64 id : gone_from_root(root.path(), std::move(unseen))) {
             missing.append(QVariantList{id});
+            gone.append(path_of.value(id));
+        }
         m_db->background_transaction([&](Connection &conn) {
             if (!missing.isEmpty())
                 conn.execute_many(QStringLiteral("UPDATE indexed_files SET status = 'MISSING', "
@@ -245,6 +258,7 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
             conn.execute(QStringLiteral("UPDATE indexed_roots SET last_scanned_at = CURRENT_TIMESTAMP WHERE id = ?"),
                          {root.id() ? QVariant(*root.id()) : QVariant()});
         });
+        m_db->target_notes().note(gone);
         summary.items_missing = missing.size();
     } else {
         summary.status = QStringLiteral("CANCELLED");
@@ -333,6 +347,7 @@ bool FileIndexManager::verify_file_existence(qint64 file_id) const
                                         "WHERE id = ?"),
                          {to_text(wanted), file_id});
         });
+        m_db->target_notes().note(record->original_path);
     }
     return exists;
 }

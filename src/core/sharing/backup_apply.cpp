@@ -270,6 +270,8 @@ bool BackupManager::apply_kestrune_import(const QList<WorkspaceDiff> &diffs, con
             }
             store_untrusted(state);
         });
+        // Whole workspaces came in: target sync reads every row again.
+        m_db_manager->target_notes().note_everything();
         return true;
     } catch (const DatabaseError &error) {
         qCCritical(lcBackup).noquote() << QStringLiteral("Kestrune workspace import failed, rolled back: ") + error.message();

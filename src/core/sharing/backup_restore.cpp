@@ -442,6 +442,8 @@ void BackupManager::_restore(const json &data, const RestoreOptions &options)
         restore_settings(restore, data);
         store_restored_untrusted(restore);
     });
+    // A backup came back whole: target sync reads every row again.
+    m_db_manager->target_notes().note_everything();
 }
 
 } // namespace kestrune::core

@@ -8,6 +8,7 @@
 
 #include "core/storage/kept_connections.h"
 #include "core/storage/sqlite.h"
+#include "core/storage/target_notes.h"
 #include "core/storage/write_turnstile.h"
 
 #include <QHash>
@@ -120,6 +121,10 @@ public:
     // Brings the database to the current schema (creating it when new).
     void initialize_schema();
 
+    // The targets whose stored rows the writers changed, for the readers
+    // that keep a copy of them.
+    TargetNotes &target_notes() const { return *m_target_notes; }
+
     void _ensure_parent_dir();
     std::optional<FileSignature> _db_file_sig() const;
     void _invalidate_settings_cache();
@@ -156,6 +161,7 @@ private:
     std::optional<FileSignature> m_settingsCacheSig;
     std::function<void()> m_afterSettingsRead;
     std::unique_ptr<WriteTurnstile> m_turnstile = std::make_unique<WriteTurnstile>();
+    std::unique_ptr<TargetNotes> m_target_notes = std::make_unique<TargetNotes>();
     // Declared last so it closes first, while the rest is still whole.
     std::unique_ptr<KeptConnections> m_kept;
 };

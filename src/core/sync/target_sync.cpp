@@ -1,5 +1,7 @@
 #include "core/sync/target_sync.h"
 
+#include "core/engine/engine.h"
+#include "core/storage/database.h"
 #include "core/sync/delete_scheduler.h"
 #include "base/entry_guard.h"
 
@@ -87,6 +89,10 @@ TargetSyncService::TargetSyncService(VirtualEngine *engine, double reload_deboun
         return true;
     }();
     Q_UNUSED(registered);
+    if (m_engine) {
+        m_db = m_engine->db();
+        m_notes_reader = m_db->target_notes().open();
+    }
 
     m_reload_timer = new QTimer(this);
     m_reload_timer->setSingleShot(true);
@@ -138,6 +144,8 @@ TargetSyncService::~TargetSyncService()
     // Workers see the stopped flag and end; their posts to a service that is
     // going are dropped with it.
     m_workers->waitForDone();
+    if (m_db)
+        m_db->target_notes().close(m_notes_reader);
 }
 
 QSet<QString> TargetSyncService::watched_directories() const
@@ -161,6 +169,8 @@ void TargetSyncService::stop()
         LockProof lock(m_lock);
         m_stopped = true;
         ++m_sync_generation;
+        // The watches go: a later sync makes them all again.
+        m_full_sync_needed = true;
         for (auto &[key, pending] : m_pending_deletes)
             m_scheduler->cancel(pending.timer);
         m_pending_deletes.clear();

@@ -25,6 +25,7 @@
 // is held, and nothing done under it waits for an event delivery.
 
 #include "core/engine/engine_tracking_types.h"
+#include "core/storage/target_notes.h"
 #include "core/sync/target_event.h"
 #include "platform/fswatch.h"
 #include "platform/linux/identity_walk.h"
@@ -52,6 +53,7 @@ class QTimer;
 namespace kestrune::core {
 
 class VirtualEngine;
+class DatabaseManager;
 class DeleteScheduler;
 class TargetSyncService;
 
@@ -73,6 +75,10 @@ bool _is_below(const QString &path, const QString &folder);
 // The last component of an absolute path, lower-cased: how the index keys
 // names for telling a rename from a move.
 QString _lower_name(const QString &abs_path);
+// The path without its last component; a drive root keeps its separator
+// ("C:\x" -> "C:\"), as does the file-system root. Of a key, the key of
+// the folder that holds it.
+QString _parent_of(const QString &path);
 
 // The missing entries of a comparison as the apply step reports them (see
 // ReconcileMissing); any thread. (target_sync_reconcile_missing.cpp)
@@ -233,13 +239,22 @@ public:
     // and brings the folder watches in line: one per distinct parent
     // folder. Clears the stopped flag; makes the observer when a folder is
     // wanted and there is none running. Without an engine nothing happens.
-    // Engine errors reach the caller before any table changes.
+    // Engine errors reach the caller before any table changes. A request
+    // still running when it is called applies nothing after it.
     void sync_watched_paths();
+    // From the given entries; the next request reads the engine whole.
     void sync_watched_paths(const QList<WatchableTarget> &target_entries);
     // Bare paths, each as a "FILE" of size 0.
     void sync_watched_paths(const QStringList &target_paths);
-    // The same as sync_watched_paths() on the service's pool: the engine is
-    // read and every target looked up there, never on the calling thread.
+    // Brings the index up to date with the engine on the service's pool,
+    // never on the calling thread. It reads again only the targets whose
+    // stored rows changed since the last run (the database's target notes)
+    // and those the watcher moved in memory meanwhile, and changes their
+    // records and their folders' watches alone, so an added item costs what
+    // it changed, not what is stored. The whole set is read and rebuilt as
+    // sync_watched_paths() does on the first run, after a stop, lost events,
+    // the start-up comparison, a sync from given entries, a failed run or an
+    // observer that ended, and when the notes say everything changed.
     // Requests while one runs are served by one more run after it;
     // watched_paths_synced follows when none is left. Counts as a sync and
     // runs the fault hook on the calling thread.
@@ -344,6 +359,10 @@ public:
     void _set_fault(std::function<void(const char *step)> fault) { m_fault = std::move(fault); }
     // Calls of sync_watched_paths, and whether a reconcile was launched.
     int sync_count() const { return m_sync_count; }
+    // Rebuilds of the whole index from the engine, and the watchable
+    // entries every sync read from it, rebuilds and updates alike.
+    int _full_build_count() const { return m_full_builds.load(); }
+    qint64 _entries_read() const { return m_entries_read.load(); }
     bool reconcile_started() const { return m_reconcile_started; }
     // Copies of the tables, taken under the lock.
     QSet<QString> _targets_norm() const;
@@ -394,12 +413,30 @@ Q_SIGNALS:
 private:
     struct BuiltIndex;
     // Swaps in a built index and brings the watches in line; with a
-    // generation, only while no stop came after it was read.
-    void _apply_index(BuiltIndex &built, std::optional<quint64> generation);
+    // generation, only while no stop or newer sync came after it was read.
+    // False when it was too old to apply.
+    bool _apply_index(BuiltIndex &built, std::optional<quint64> generation);
+    // Replaces the records of `keys` with what `built` holds of them (none
+    // where it holds nothing) and brings the watches of their folders in
+    // line; as _apply_index, only while the generation is current.
+    bool _apply_changes(BuiltIndex &built, const QSet<QString> &keys, quint64 generation);
+    // The run of request_sync on the pool; a rebuild when `whole`.
+    void _sync_on_worker(bool whole, quint64 generation);
+    // What the next run has to read again: the notes and m_read_again,
+    // taken (and so forgotten) together.
+    TargetNotes::Taken _take_changes();
+    // Hands changes taken by a run that could not apply them to the next.
+    void _read_again_later(const TargetNotes::Taken &changes);
     void _start_sync_worker();
     void _on_sync_finished();
     // Takes m_observer_lock's proof by convention: the caller holds it.
     void _stop_observer_locked();
+    // Stops the observer there is, forgets its watches and starts a new one
+    // (m_observer_lock held).
+    void _replace_observer_locked();
+    // Records of the index that keep the count of targets per folder.
+    void _track_locked(const QString &key, const TargetMeta &meta, const LockProof &lock);
+    void _untrack_locked(const QString &key, const LockProof &lock);
     // The absolute paths of the tracked targets below a folder, marked
     // missing in the tables.
     QStringList _take_targets_below_locked(const QString &norm_folder, const LockProof &lock);
@@ -420,6 +457,15 @@ private:
     QSet<QString> m_targets_norm;
     QHash<QString, TargetMeta> m_target_meta;
     QSet<QString> m_missing_targets_norm;
+    // The tracked targets of each folder key (the key of a target's parent):
+    // a folder whose count drops to nothing loses its watch.
+    QHash<QString, int> m_folder_users;
+    // Absolute paths the next sync reads again besides the notes: those
+    // moved in memory since the last one (old and new, for what the engine
+    // made of the move), and those a run took too late to apply.
+    QSet<QString> m_read_again;
+    // The next requested sync rebuilds the whole index.
+    bool m_full_sync_needed = true;
     QHash<QString, platform::fswatch::WatchHandle> m_watches;
     QHash<QString, QString> m_watched_parents_real;
     InsertionOrderedMap<PendingDelete> m_pending_deletes;
@@ -428,8 +474,15 @@ private:
     // ---- written under m_lock, read anywhere
     std::atomic_bool m_stopped{false};
 
-    // ---- under m_lock: raised by stop(), so a sync read before it applies nothing
+    // ---- under m_lock: raised by stop() and by sync_watched_paths, so a
+    // sync read before either applies nothing
     quint64 m_sync_generation = 0;
+
+    // The database whose target notes the service reads, and its reader.
+    std::shared_ptr<DatabaseManager> m_db;
+    TargetNotes::Reader m_notes_reader = 0;
+    std::atomic_int m_full_builds{0};
+    std::atomic<qint64> m_entries_read{0};
 
     std::shared_ptr<_TargetSyncEventHandler> m_handler;
     // Taken before m_lock, never after it: the observer is made, used and

@@ -331,7 +331,12 @@ void TargetSyncService::_handle_overflow_on_gui()
 {
     if (m_stopped)
         return;
-    // Events were lost: the watch set is read again and the disk compared.
+    // Events were lost: the watch set is read again whole and the disk
+    // compared.
+    {
+        const std::lock_guard lock(m_lock);
+        m_full_sync_needed = true;
+    }
     request_sync();
     start_startup_reconcile();
 }

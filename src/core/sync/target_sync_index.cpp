@@ -67,13 +67,10 @@ void TargetSyncService::_retarget_in_memory_locked(const QString &norm_src, cons
 {
     Q_ASSERT(lock.owns_lock() && lock.mutex() == &m_lock);
     std::optional<TargetMeta> meta;
-    if (const auto it = m_target_meta.find(norm_src); it != m_target_meta.end()) {
+    if (const auto it = m_target_meta.constFind(norm_src); it != m_target_meta.cend())
         meta = *it;
-        m_target_meta.erase(it);
-    }
-    m_targets_norm.remove(norm_src);
+    _untrack_locked(norm_src, lock);
     m_missing_targets_norm.remove(norm_src);
-    m_targets_norm.insert(norm_dest);
     m_missing_targets_norm.remove(norm_dest);
     if (!meta) {
         // A folder above tracked targets becomes a target of its own.
@@ -82,27 +79,27 @@ void TargetSyncService::_retarget_in_memory_locked(const QString &norm_src, cons
     }
     meta->abs_path = abs_dest;
     meta->name_lower = _lower_name(abs_dest);
-    m_target_meta.insert(norm_dest, *meta);
+    _track_locked(norm_dest, *meta, lock);
+    // The next sync reads what the engine made of the move.
+    m_read_again << abs_src << abs_dest;
 
+    qsizetype end = norm_src.size();
+    while (end > 0 && (norm_src.at(end - 1) == u'/' || norm_src.at(end - 1) == u'\\'))
+        --end;
+    QString dest_prefix = norm_dest;
+    while (dest_prefix.size() > 1 && (dest_prefix.endsWith(u'/') || dest_prefix.endsWith(u'\\')))
+        dest_prefix.chop(1);
     const QList<QString> snapshot(m_targets_norm.cbegin(), m_targets_norm.cend());
     for (const QString &member : snapshot) {
         if (!_is_below(member, norm_src))
             continue;
-        qsizetype end = norm_src.size();
-        while (end > 0 && (norm_src.at(end - 1) == u'/' || norm_src.at(end - 1) == u'\\'))
-            --end;
-        QString dest_prefix = norm_dest;
-        while (dest_prefix.size() > 1 && (dest_prefix.endsWith(u'/') || dest_prefix.endsWith(u'\\')))
-            dest_prefix.chop(1);
         const QString new_key = dest_prefix + member.mid(end);
-        m_targets_norm.remove(member);
-        m_targets_norm.insert(new_key);
-        if (const auto it = m_target_meta.find(member); it != m_target_meta.end()) {
-            TargetMeta child = *it;
-            m_target_meta.erase(it);
-            child.abs_path = rebased(child.abs_path, abs_src, abs_dest);
-            m_target_meta.insert(new_key, child);
-        }
+        TargetMeta child = m_target_meta.value(member, TargetMeta{.abs_path = member});
+        m_read_again << child.abs_path;
+        child.abs_path = rebased(child.abs_path, abs_src, abs_dest);
+        m_read_again << child.abs_path;
+        _untrack_locked(member, lock);
+        _track_locked(new_key, child, lock);
     }
 }
 

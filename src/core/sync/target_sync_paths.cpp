@@ -46,6 +46,16 @@ QString _lower_name(const QString &abs_path)
     return platform::path_rules::final_component(abs_path, platform::current_profile()).toLower();
 }
 
+QString _parent_of(const QString &path)
+{
+    const qsizetype last = path.lastIndexOf(path_rules::preferred_separator(platform::current_profile()));
+    if (last < 0)
+        return path;
+    if (last == 0 || (last == 2 && path.at(1) == u':'))
+        return path.left(last + 1);
+    return path.left(last);
+}
+
 bool _is_system_watch_dir(const QString &parent_path)
 {
     try {

@@ -165,6 +165,12 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                             to_variant(reconcile_summary_payload_around(updated, missing->take_listed())));
     }
 
+    if (!updated.isEmpty() || !result.app_retargeted.isEmpty() || !result.restored.isEmpty() || !lost.isEmpty()) {
+        // The comparison judged every target again: the next sync reads
+        // them all, where an update would take only what was noted.
+        const std::lock_guard lock(m_lock);
+        m_full_sync_needed = true;
+    }
     if (!updated.isEmpty() || !result.app_retargeted.isEmpty() || !result.restored.isEmpty())
         schedule_reload();
 }

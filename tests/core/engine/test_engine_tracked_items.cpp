@@ -2,6 +2,7 @@
 #include "core/engine/engine.h"
 #include "core/engine/fingerprint.h"
 #include "base/profile.h"
+#include "platform/path_rules.h"
 #include "support/logs/sql_statement_log.h"
 #include "support/worlds/tracking_db.h"
 
@@ -273,6 +274,88 @@ TEST_F(TrackedItems, SizeComesFromDiskOnlyForRegularFilesWithoutOne)
     EXPECT_EQ(targets[2].size_bytes, 0);
     EXPECT_EQ(targets[2].item_type, QStringLiteral("FOLDER"));
     EXPECT_EQ(targets[3].size_bytes, 42);
+}
+
+// ---- get_watchable_local_targets_at --------------------------------------
+
+// What a read of every row gives for the targets with the keys of `paths`.
+QList<WatchableTarget> wholeReadOf(kestrune::core::VirtualEngine &engine, const QStringList &paths)
+{
+    using kestrune::platform::path_rules::apply_case_rule;
+    using kestrune::platform::path_rules::normalise;
+    const PlatformProfile profile = kestrune::platform::current_profile();
+    QSet<QString> keys;
+    for (const QString &path : paths)
+        keys.insert(apply_case_rule(normalise(path.trimmed(), profile), profile));
+    QList<WatchableTarget> wanted;
+    for (const WatchableTarget &target : engine.get_watchable_local_targets()) {
+        if (keys.contains(apply_case_rule(normalise(target.target_path, profile), profile)))
+            wanted.append(target);
+    }
+    return wanted;
+}
+
+QStringList described(const QList<WatchableTarget> &targets)
+{
+    QStringList lines;
+    for (const WatchableTarget &target : targets)
+        lines.append(QStringLiteral("%1 %2 %3").arg(target.item_type, target.target_path).arg(target.size_bytes));
+    lines.sort();
+    return lines;
+}
+
+TEST_F(TrackedItems, WatchableTargetsAtPathsAreWhatAWholeReadGivesForThem)
+{
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    const qint64 folder = addFolder(ws, QStringLiteral("F"));
+    const QString plain = makeFile(QStringLiteral("at/plain.txt"), QByteArrayLiteral("12345"));
+    const QString slashed = makeFile(QStringLiteral("at/slashed/"));
+    const QString shared = makeFile(QStringLiteral("at/shared.txt"), QByteArrayLiteral("123"));
+    const QString linked = makeFile(QStringLiteral("at/linked.txt"), QByteArrayLiteral("1"));
+    const QString program = makeFile(QStringLiteral("at/tool.desktop"));
+    const QString inactive = makeFile(QStringLiteral("at/inactive.txt"));
+    addItem(ws, QStringLiteral("FILE"), QStringLiteral("plain"), plain);
+    addItem(ws, QStringLiteral("FOLDER"), QStringLiteral("slashed"), slashed + QStringLiteral("/"));
+    // Two rows of one target: the desktop item is met first, the link's
+    // stored size loses to the disk's.
+    link(folder, addEntry(Entry{.original_path = shared, .filename = QStringLiteral("s"), .size_bytes = 99}));
+    addItem(ws, QStringLiteral("FILE"), QStringLiteral("shared"), shared);
+    link(folder, addEntry(Entry{.original_path = linked, .filename = QStringLiteral("l"), .size_bytes = 77}));
+    addItem(ws, QStringLiteral("APP"), QStringLiteral("tool"), program);
+    link(folder, addEntry(Entry{.original_path = inactive, .filename = QStringLiteral("i"),
+                                .status = QStringLiteral("MISSING")}));
+    QStringList many;
+    for (int index = 0; index < 600; ++index) {
+        const QString path = dir() + QStringLiteral("/at/many-%1.txt").arg(index);
+        if (index % 3 == 0)
+            addItem(ws, QStringLiteral("FILE"), QStringLiteral("m"), path);
+        many.append(path);
+    }
+
+    const struct
+    {
+        const char *label;
+        QStringList paths;
+        qsizetype expected;
+    } rows[] = {
+        {"as stored", {plain}, 1},
+        {"another spelling of it", {dir() + QStringLiteral("/at/./x/../plain.txt/")}, 1},
+        {"stored with a trailing separator", {slashed}, 1},
+        {"desktop item and link on one target", {shared}, 1},
+        {"a link alone", {linked}, 1},
+        {"a program only", {program}, 0},
+        {"an entry no longer active", {inactive}, 0},
+        {"nothing stored there", {dir() + QStringLiteral("/at/none.txt")}, 0},
+        {"one target given twice", {plain, plain + QStringLiteral("/."), QStringLiteral(" ") + plain}, 1},
+        {"several at once", {plain, linked, shared, program}, 3},
+        {"more than one look-up holds", many, 200},
+    };
+    for (const auto &row : rows) {
+        const QList<WatchableTarget> targets = engine().get_watchable_local_targets_at(row.paths);
+        EXPECT_EQ(targets.size(), row.expected) << row.label;
+        EXPECT_EQ(described(targets), described(wholeReadOf(engine(), row.paths))) << row.label;
+    }
+    EXPECT_EQ(engine().get_watchable_local_targets_at({shared}).value(0).size_bytes, 3) << "the desktop item wins";
 }
 
 TEST_F(TrackedItems, WatchedTargetSetKeepsProgramsAndSpellings)
