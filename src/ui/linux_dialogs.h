@@ -46,6 +46,11 @@ QString file_dialog_sheet(QAnyStringView theme = {});
 // narrower than the user made them).
 void settle_file_dialog(QFileDialog *dialog);
 
+// Part of the settling: in a right-to-left window the folder box, which
+// shows only paths, is laid out left to right, and the views' names,
+// sizes, types and dates each read in their own direction.
+void keep_file_dialog_texts_whole(QFileDialog *dialog);
+
 // The width a title bar needs beside its text: the window manager's icon
 // and buttons.
 inline constexpr int kTitleBarAllowance = 140;

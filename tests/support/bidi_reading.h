@@ -21,7 +21,10 @@ namespace kestrune::test {
 
 inline QString seen_left_to_right(const QString &text, Qt::LayoutDirection direction, const QFont &font = QFont())
 {
-    QTextLayout layout(text, font);
+    // Spaced letters take no ligature, so each glyph shows one character.
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    QTextLayout layout(text, spaced);
     QTextOption option;
     option.setTextDirection(direction);
     option.setWrapMode(QTextOption::NoWrap);
