@@ -241,10 +241,12 @@ TEST_F(LinuxFileDialogs, RightToLeftThePathAndTheCellsReadWhole)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     show_and_wait(dialog);
     ASSERT_TRUE(dialog.isRightToLeft());
+    test::save_shot(dialog.grab().toImage(), QStringLiteral("file_dialog_right_to_left"));
     auto *folders = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
     ASSERT_NE(folders, nullptr);
     ASSERT_TRUE(folders->currentText().startsWith(u'/'));
-    const QString path_seen = test::seen_left_to_right(folders->currentText(), folders->layoutDirection());
+    EXPECT_TRUE(folders->isRightToLeft()) << "the box itself stands mirrored";
+    const QString path_seen = test::seen_left_to_right(ui::shown_path_of(folders), Qt::RightToLeft);
     EXPECT_EQ(path_seen.toStdString(), folders->currentText().toStdString());
 
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
