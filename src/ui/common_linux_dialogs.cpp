@@ -238,6 +238,7 @@ void settle_file_dialog(QFileDialog *dialog)
     if (dialog->property(kFileDialogProp).toInt() > 0)
         return;
     dialog->setProperty(kFileDialogProp, 1);
+    keep_file_dialog_texts_whole(dialog);
     if (const QScreen *screen = dialog->screen()) {
         const QSize room = screen->availableGeometry().size();
         dialog->resize(std::max(dialog->width(), std::min(kFileDialogWidth, room.width())),

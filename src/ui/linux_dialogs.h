@@ -10,7 +10,9 @@
 // canvas.
 
 #include <QAnyStringView>
+#include <QString>
 
+class QComboBox;
 class QDialog;
 class QFileDialog;
 class QPalette;
@@ -45,6 +47,15 @@ QString file_dialog_sheet(QAnyStringView theme = {});
 // widen to their sizes, types and dates whenever a folder is read (never
 // narrower than the user made them).
 void settle_file_dialog(QFileDialog *dialog);
+
+// Part of the settling: in a right-to-left window the folder box's paths
+// read left to right, and the views' names, sizes, types and dates each in
+// their own direction.
+void keep_file_dialog_texts_whole(QFileDialog *dialog);
+
+// The path the folder box shows, cut in the middle to its room and, right
+// to left, isolated to read left to right.
+QString shown_path_of(const QComboBox *box);
 
 // The width a title bar needs beside its text: the window manager's icon
 // and buttons.

@@ -15,6 +15,8 @@
 #include "ui/dialogs/settings/toggle_switch.h"
 #include "ui/language_direction.h"
 #include "ui/widgets/smooth_menu.h"
+#include "support/bidi_reading.h"
+#include "ui/desktop/canvas/adding/canvas_context_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -212,6 +216,65 @@ TEST_F(DirectionStage, TheWorkspaceMenuIsMirroredThoughItOpensFromTheBar)
     ASSERT_TRUE(icon);
     EXPECT_GT(icon->first, menu->actionGeometry(remove).width() * 3 / 4);
     menu->close();
+}
+
+// In Arabic the key sequence of a restart entry reads whole, brackets and
+// all, at the end of its entry (its left end), past the program's name; the
+// English entries and ".kestrune" keep their dots where they are written:
+// each reads left to right and whole in its mirrored menu.
+TEST_F(DirectionStage, KeySequencesAndLatinTextsInMenusReadLeftToRightAndWhole)
+{
+    for (const core::Workspace &ws : m_engine->list_workspaces())
+        set(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
+    ASSERT_TRUE(core::get_i18n()->set_language(QStringLiteral("ar"), false));
+    ui::follow_language_direction(core::get_i18n());
+    const auto restore = qScopeGuard([] { core::get_i18n()->set_language(QStringLiteral("en"), false); });
+    ASSERT_TRUE(QGuiApplication::isRightToLeft());
+    const auto canvas = ui::desktop::DesktopSession::build_canvas(m_db);
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    ASSERT_NE(canvas->dock(), nullptr);
+
+    // What a reader sees of the first entry holding `containing`, in the
+    // menu or its submenus.
+    const std::function<QString(QMenu *, const QString &)> seen_entry = [&](QMenu *menu, const QString &containing) {
+        auto *smooth = qobject_cast<ui::SmoothMenu *>(menu);
+        EXPECT_NE(smooth, nullptr);
+        for (QAction *action : menu->actions()) {
+            if (smooth && action->text().contains(containing))
+                return test::seen_left_to_right(smooth->entry_text(action), Qt::RightToLeft);
+            if (action->menu()) {
+                const QString seen = seen_entry(action->menu(), containing);
+                if (!seen.isEmpty())
+                    return seen;
+            }
+        }
+        return QString();
+    };
+    const std::unique_ptr<QMenu> canvas_menu(canvas->context_menu()._build_canvas_context_menu(QPoint(300, 200)));
+    const std::unique_ptr<QMenu> dock_menu(canvas->dock()->_build_dock_context_menu());
+    const std::unique_ptr<QMenu> backup_menu(canvas->dock()->_build_backup_menu());
+    const struct
+    {
+        QMenu *menu;
+        const char *entry;
+        const char *seen;
+        // What stands right of it, if anything must.
+        const char *then;
+    } rows[] = {
+        {canvas_menu.get(), "Ctrl+Shift+F5", "[Ctrl+Shift+F5]", "Kestrune"},
+        {dock_menu.get(), "Ctrl+Shift+F5", "(Ctrl+Shift+F5)", "Kestrune"},
+        {dock_menu.get(), ".kestrune", "(.kestrune)", nullptr},
+        {backup_menu.get(), "Share / Export", "Share / Export Workspaces (.kestrune)...", nullptr},
+    };
+    for (const auto &row : rows) {
+        const QString seen = seen_entry(row.menu, QString::fromLatin1(row.entry));
+        ASSERT_FALSE(seen.isEmpty()) << "an entry holds " << row.entry;
+        const qsizetype at = seen.indexOf(QString::fromLatin1(row.seen));
+        EXPECT_GE(at, 0) << row.seen << " in " << seen.toStdString();
+        if (row.then)
+            EXPECT_LT(at, seen.indexOf(QString::fromLatin1(row.then))) << seen.toStdString();
+    }
 }
 
 // ---- what it keeps --------------------------------------------------------------

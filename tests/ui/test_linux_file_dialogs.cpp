@@ -13,10 +13,14 @@
 #include "ui/linux_dialogs.h"
 #include "ui/styles/palette.h"
 #include "support/test_pictures.h"
+#include "support/bidi_reading.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -223,6 +227,49 @@ TEST_F(LinuxFileDialogs, TheirColumnsShowSizesAndTypesUncut)
         << "the names keep room";
     const int used = tree->columnWidth(0) + tree->columnWidth(1) + tree->columnWidth(2) + tree->columnWidth(3);
     EXPECT_LE(used, tree->viewport()->width()) << "no column is pushed out of view";
+}
+
+// In an Arabic session the folder box reads its path left to right, its
+// leading slash first, and each name, size, type and date of the list reads
+// whole in its own direction; the columns still stand mirrored.
+TEST_F(LinuxFileDialogs, RightToLeftThePathAndTheCellsReadWhole)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QFileDialog dialog(&m_parent, QStringLiteral("Export Kestrune Workspaces (.kestrune)"), m_folder,
+                       QStringLiteral("All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    show_and_wait(dialog);
+    ASSERT_TRUE(dialog.isRightToLeft());
+    test::save_shot(dialog.grab().toImage(), QStringLiteral("file_dialog_right_to_left"));
+    auto *folders = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_TRUE(folders->currentText().startsWith(u'/'));
+    EXPECT_TRUE(folders->isRightToLeft()) << "the box itself stands mirrored";
+    const QString path_seen = test::seen_left_to_right(ui::shown_path_of(folders), Qt::RightToLeft);
+    EXPECT_EQ(path_seen.toStdString(), folders->currentText().toStdString());
+
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isRightToLeft()) << "the columns stand mirrored";
+    const QModelIndex root = tree->rootIndex();
+    ASSERT_EQ(tree->model()->rowCount(root), 3);
+    int read = 0;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QModelIndex index = tree->model()->index(row, column, root);
+            const QString text = index.data().toString();
+            if (text.isEmpty())
+                continue;
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(tree->itemDelegateForIndex(index));
+            ASSERT_NE(delegate, nullptr);
+            const QString seen = test::seen_left_to_right(delegate->displayText(index.data(), tree->locale()),
+                                                          Qt::RightToLeft);
+            EXPECT_EQ(seen.toStdString(), text.toStdString()) << "column " << column;
+            ++read;
+        }
+    }
+    EXPECT_EQ(read, 12);
 }
 
 // The rename box of a web link is as wide as its title needs in the title

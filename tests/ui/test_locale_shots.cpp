@@ -362,6 +362,16 @@ TEST_P(LocaleShots, ImportReview)
     EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
 }
 
+TEST_P(LocaleShots, ExportWindow)
+{
+    ui::dialogs::ExportWorkspacesDialog dialog(m_engine->list_workspaces(), std::nullopt);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    test::run_events_for(100);
+    test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("export_window")));
+    EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
+}
+
 TEST_P(LocaleShots, CanvasMenu)
 {
     for (const core::Workspace &ws : m_engine->list_workspaces()) {

@@ -1,6 +1,7 @@
 #include "core/text/i18n.h"
 
 #include "core/storage/database.h"
+#include "core/text/bidi_isolation.h"
 #include "core/text/locale_file.h"
 #include "core/text/placeholders.h"
 #include "core/text/platform_wording.h"
@@ -78,23 +79,6 @@ bool isNumber(const QVariant &value, const QString &text)
     return digit;
 }
 
-// Whether a text already keeps its own direction: one isolate (U+2066,
-// U+2067 or U+2068) opens it and its pop (U+2069) closes it.
-bool isIsolated(const QString &text)
-{
-    if (text.size() < 2 || text.front().unicode() < 0x2066 || text.front().unicode() > 0x2068)
-        return false;
-    int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x2066 && c <= 0x2068)
-            ++depth;
-        else if (c == 0x2069 && --depth == 0)
-            return i == text.size() - 1;
-    }
-    return false;
-}
-
 std::optional<QString> fromWindowsUiLanguage()
 {
     if (!platform::is_windows_profile())
@@ -159,7 +143,7 @@ QVariantMap isolated_placeholder_values(const QVariantMap &values)
     QVariantMap out;
     for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
         const QString text = plain_text(*value);
-        if (text.isEmpty() || isNumber(*value, text) || isIsolated(text))
+        if (text.isEmpty() || isNumber(*value, text) || is_bidi_isolated(text))
             out.insert(value.key(), *value);
         else
             out.insert(value.key(), isolate_bidi(text));

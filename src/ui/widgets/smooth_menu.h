@@ -80,6 +80,9 @@ public:
     // The menu's rectangle inside its margins, moved in by half a pixel.
     QRectF _glass_rect() const;
 
+    // The text an entry is laid out with (the shortcut's after a tab).
+    QString entry_text(const QAction *action) const;
+
     // The rounded panel, without the glass's shadow band.
     QPainterPath window_body() const override;
     // What lay behind the menu at its last show under the glass theme.
@@ -89,6 +92,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Right to left, an entry's text and its shortcut text each read in
+    // their own direction: an English entry keeps its dots at its end.
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
     void paintEvent(QPaintEvent *event) override;
 
     // The wallpaper behind `global_rect`, else the screen under it.

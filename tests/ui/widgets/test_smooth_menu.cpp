@@ -5,9 +5,13 @@
 #include "ui/glass/liquid_glass.h"
 #include "ui/styles/palette.h"
 
+#include "support/bidi_reading.h"
+
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QImage>
@@ -393,5 +397,39 @@ TEST(SmoothMenu, ASubmenuWithAnIconTakesTheParentsLook)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE
+
+namespace KESTRUNE_TEST_FILE {
+
+// Right to left an English entry keeps its dots, brackets and emoji where
+// it wrote them, an Arabic entry reads right to left, and a shortcut
+// stands apart; left to right every entry is laid out as written.
+TEST(SmoothMenu, EachEntryReadsInItsOwnDirection)
+{
+    using kestrune::test::seen_left_to_right;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        kestrune::ui::SmoothMenu menu;
+        menu.setLayoutDirection(direction);
+        QAction *english = menu.addAction(QString::fromUtf8("\U0001F4E4 Share / Export Workspaces (.kestrune)..."));
+        QAction *arabic = menu.addAction(QStringLiteral("\u062D\u0648\u0644 Kestrune..."));
+        QAction *keyed = menu.addAction(QStringLiteral("Undo"));
+        keyed->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+        keyed->setShortcutVisibleInContextMenu(true);
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(menu.entry_text(english), english->text());
+            EXPECT_EQ(menu.entry_text(arabic), arabic->text());
+            continue;
+        }
+        const QString english_seen = seen_left_to_right(menu.entry_text(english), direction);
+        EXPECT_TRUE(english_seen.contains(QStringLiteral("/ Export Workspaces (.kestrune)..."))) << english_seen.toStdString();
+        const QString arabic_seen = seen_left_to_right(menu.entry_text(arabic), direction);
+        EXPECT_TRUE(arabic_seen.startsWith(QStringLiteral("...Kestrune"))) << arabic_seen.toStdString();
+        const QStringList keyed_parts = menu.entry_text(keyed).split(QLatin1Char('\t'));
+        ASSERT_EQ(keyed_parts.size(), 2) << "the shortcut keeps its own column";
+        EXPECT_TRUE(seen_left_to_right(keyed_parts.at(1), direction).contains(QStringLiteral("Ctrl+Z")));
+    }
+}
 
 } // namespace KESTRUNE_TEST_FILE

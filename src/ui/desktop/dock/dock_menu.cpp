@@ -15,6 +15,7 @@
 #include "core/update/update_checks.h"
 #include "platform/windows.h"
 #include "ui/common.h"
+#include "ui/language_direction.h"
 #include "ui/desktop/dock/shared/dock_host.h"
 #include "ui/desktop/dock/shared/dock_log.h"
 #include "ui/desktop/dock/shared/dock_menu_placement.h"
@@ -145,7 +146,9 @@ void add_program_entries(KestruneDock &dock, SmoothMenu *menu)
     menu->addSeparator();
     if (dock.canvas()) {
         // The canvas is asked again at the click: it may be gone by then.
-        add_entry(dock, menu, menu_icon("refresh", "#10B981"), text_of("dock.restart", "Restart Kestrune (Ctrl+Shift+F5)"),
+        add_entry(dock, menu, menu_icon("refresh", "#10B981"),
+                  core::t(QStringLiteral("dock.restart"), QStringLiteral("Restart Kestrune ({keys})"),
+                          {{QStringLiteral("keys"), shown_keys(QStringLiteral("Ctrl+Shift+F5"))}}),
                   "dock menu restart", [owner = QPointer<KestruneDock>(&dock)] {
                       if (DockHost *canvas = owner ? owner->canvas() : nullptr)
                           canvas->restart_application();

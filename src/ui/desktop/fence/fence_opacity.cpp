@@ -10,6 +10,7 @@
 #include "base/entry_guard.h"
 #include "base/textnum.h"
 #include "ui/desktop/fence/fence_log.h"
+#include "ui/widgets/slider_fill.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -111,6 +112,9 @@ const QString kValueSheet =
 const QString kSliderSheet = QStringLiteral(
     "QSlider::groove:horizontal { height: 5px; background: #1E293B; border-radius: 2px; }"
     " QSlider::sub-page:horizontal { background: #3B82F6; border-radius: 2px; }"
+    // Right to left the fill runs from the right end (ui/widgets/slider_fill.h).
+    " QSlider[fillFromRight=\"true\"]::sub-page:horizontal { background: transparent; }"
+    " QSlider[fillFromRight=\"true\"]::add-page:horizontal { background: #3B82F6; border-radius: 2px; }"
     " QSlider::handle:horizontal { background: #F8FAFC; border: 2px solid #3B82F6; width: 13px; height: 13px;"
     " margin: -4px 0; border-radius: 7px; }");
 
@@ -226,6 +230,7 @@ FenceOpacityPopover::FenceOpacityPopover(int initial_pct, QWidget *parent)
     m_slider->setValue(m_initial_pct);
     m_slider->setCursor(Qt::PointingHandCursor);
     m_slider->setStyleSheet(kSliderSheet);
+    follow_slider_fill_direction(m_slider);
     connect(m_slider, &QSlider::valueChanged, this,
             core::guard_entry(lcFence(), "opacity slider", [this](int value) { _on_value_changed(value); }));
     connect(m_slider, &QSlider::sliderReleased, this,

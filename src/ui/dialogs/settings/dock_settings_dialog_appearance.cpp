@@ -15,6 +15,7 @@
 #include "ui/dialogs/settings/toggle_switch.h"
 #include "ui/styles/dock_themes.h"
 #include "ui/styles/palette.h"
+#include "ui/widgets/slider_fill.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -203,6 +204,7 @@ void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
     slider_fence_opacity->setValue(current_fence_opacity);
     slider_fence_opacity->setFixedWidth(130);
     slider_fence_opacity->setCursor(Qt::PointingHandCursor);
+    follow_slider_fill_direction(slider_fence_opacity);
     connect(slider_fence_opacity, &QSlider::valueChanged, this, &DockSettingsDialog::_on_fence_opacity_changed);
     fence_lay->addWidget(slider_fence_opacity);
     lbl_fence_opacity_val = new QLabel(QStringLiteral("%1%").arg(current_fence_opacity), fence);

@@ -81,6 +81,9 @@ const QssRule kRootRules[] = {
      "background-color: rgba(11, 17, 32, 0.85); border: 1px solid rgba(255, 255, 255, 0.10); border-radius: 7px"},
     {"QSlider#stSlider::groove:horizontal", "height: 5px; background: #1E293B; border-radius: 2px"},
     {"QSlider#stSlider::sub-page:horizontal", "background: #3B82F6; border-radius: 2px"},
+    // Right to left the fill runs from the right end (ui/widgets/slider_fill.h).
+    {"QSlider#stSlider[fillFromRight=\"true\"]::sub-page:horizontal", "background: transparent"},
+    {"QSlider#stSlider[fillFromRight=\"true\"]::add-page:horizontal", "background: #3B82F6; border-radius: 2px"},
     {"QSlider#stSlider::handle:horizontal",
      "background: #F8FAFC; border: 2px solid #3B82F6; width: 14px; height: 14px; margin: -5px 0; border-radius: 8px"},
     {"QPushButton#stOpacityReset",

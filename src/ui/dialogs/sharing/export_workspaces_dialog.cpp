@@ -5,6 +5,7 @@
 #include "ui/dialogs/sharing/kept_colours.h"
 #include "ui/dialogs/sharing/sharing_dialogs.h"
 #include "ui/icons/icons.h"
+#include "ui/language_direction.h"
 #include "ui/prompts.h"
 
 #include <QCheckBox>
@@ -63,9 +64,11 @@ QString suggested_file_stem(const QString &name)
     return kept.isEmpty() ? QStringLiteral("Workspace") : kept;
 }
 
+// The window's texts are English: in a right-to-left window each button
+// reads in its own direction, its dots and brackets where they are written.
 QPushButton *small_button(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(shown_in_own_direction(text), parent);
     button->setFixedHeight(28);
     return button;
 }
@@ -138,7 +141,7 @@ void ExportWorkspacesDialog::_init_ui()
         if (!workspace.id)
             continue;
         // A name is the user's text: an "&" in it is shown, never a mnemonic.
-        auto *box = new QCheckBox(escape_mnemonic(workspace.name), content);
+        auto *box = new QCheckBox(shown_in_own_direction(escape_mnemonic(workspace.name)), content);
         box->setIcon(render_svg_icon(workspace.icon.isEmpty() ? QStringLiteral("desktop_layers") : workspace.icon,
                                      workspace.color.isEmpty() ? QStringLiteral("#3B82F6") : workspace.color, 18));
         box->setChecked(m_preselected.contains(*workspace.id));
@@ -151,10 +154,10 @@ void ExportWorkspacesDialog::_init_ui()
 
     auto *bottom = new QHBoxLayout();
     bottom->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(shown_in_own_direction(QStringLiteral("Cancel")), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(cancel);
-    m_btn_export = new QPushButton(QStringLiteral("Export .kestrune..."), this);
+    m_btn_export = new QPushButton(shown_in_own_direction(QStringLiteral("Export .kestrune...")), this);
     m_btn_export->setObjectName(QStringLiteral("exportButton"));
     m_btn_export->setStyleSheet(kept_colours(kExportButtonSheet));
     connect(m_btn_export, &QPushButton::clicked, this, &ExportWorkspacesDialog::accept);

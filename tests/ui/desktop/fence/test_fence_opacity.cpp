@@ -8,6 +8,7 @@
 #include "support/event_wait.h"
 #include "support/doubles/fixed_canvas_screen.h"
 #include "support/shots.h"
+#include "support/slider_handle.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/screens.h"
@@ -176,6 +177,23 @@ TEST_F(Popover, IsATranslucentFramelessPopupWithTheCardTitleValueSliderAndReset)
     EXPECT_EQ(popover->btn_reset()->cursor().shape(), Qt::PointingHandCursor);
     // The slider takes the row's room; the button keeps its own size.
     EXPECT_GT(popover->slider()->width(), popover->btn_reset()->width());
+}
+
+// The popover's slider fills from its minimum to the handle: from the
+// left end left to right, from the right end right to left.
+TEST_F(Popover, TheFillRunsFromTheMinimumsEndInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QGuiApplication::setLayoutDirection(direction);
+        open(77);
+        const test::FillSides sides =
+            test::fill_sides(popover->slider(), QColor(QStringLiteral("#3B82F6")), QColor(QStringLiteral("#F8FAFC")));
+        const bool from_right = direction == Qt::RightToLeft;
+        EXPECT_GT(from_right ? sides.right : sides.left, 0) << "the minimum's side is filled";
+        EXPECT_EQ(from_right ? sides.left : sides.right, 0) << "the maximum's side is not";
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(Popover, StartsFromTheClampedPercent)

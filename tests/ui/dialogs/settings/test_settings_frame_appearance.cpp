@@ -5,6 +5,7 @@
 #include "settings_frame_stage.h"
 
 #include "support/shots.h"
+#include "support/slider_handle.h"
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/dialogs/settings/settings_dock_preview.h"
 #include "ui/dialogs/settings/settings_theme_card.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -291,6 +293,52 @@ TEST_F(SettingsFrameAppearance, TheSliderStopsAtTheFenceLimits)
     EXPECT_EQ(opacity.count(), 5);
     EXPECT_FALSE(synced(*dialog));
 }
+
+// The slider's fill runs from its minimum to the handle in the direction
+// the window is laid out in, also after a switch of language while it is
+// open: right to left, 77 % fills from the right end, not a quarter from
+// the left.
+struct FillRow
+{
+    const char *name;
+    Qt::LayoutDirection opened;
+    Qt::LayoutDirection shown;
+};
+
+void PrintTo(const FillRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SettingsFrameSliderFill : public SettingsFrameStage, public ::testing::WithParamInterface<FillRow>
+{
+};
+
+TEST_P(SettingsFrameSliderFill, FillsFromTheMinimumsEnd)
+{
+    QGuiApplication::setLayoutDirection(GetParam().opened);
+    const auto dialog = open();
+    dialog->show();
+    QCoreApplication::processEvents();
+    QGuiApplication::setLayoutDirection(GetParam().shown);
+    QCoreApplication::processEvents();
+    QSlider *slider = dialog->slider_fence_opacity;
+    ASSERT_EQ(slider->value(), 77);
+    const bool from_right = GetParam().shown == Qt::RightToLeft;
+    ASSERT_EQ(slider->isRightToLeft(), from_right);
+    const FillSides sides = fill_sides(slider, QColor(QStringLiteral("#3B82F6")), QColor(QStringLiteral("#F8FAFC")));
+    EXPECT_GT(from_right ? sides.right : sides.left, 0) << "the minimum's side is filled";
+    EXPECT_EQ(from_right ? sides.left : sides.right, 0) << "the maximum's side is not";
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SettingsFrameSliderFill,
+    ::testing::Values(FillRow{"left_to_right", Qt::LeftToRight, Qt::LeftToRight},
+                      FillRow{"right_to_left", Qt::RightToLeft, Qt::RightToLeft},
+                      FillRow{"switched_to_right_to_left", Qt::LeftToRight, Qt::RightToLeft},
+                      FillRow{"switched_back", Qt::RightToLeft, Qt::LeftToRight}),
+    [](const ::testing::TestParamInfo<FillRow> &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFrameAppearance, TheFenceResetPreviewsOnlyAChange)
 {

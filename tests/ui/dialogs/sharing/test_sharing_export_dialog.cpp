@@ -5,13 +5,16 @@
 #include "base/models.h"
 #include "ui/dialogs/sharing/sharing_dialogs.h"
 
+#include "support/bidi_reading.h"
 #include "support/prompts/prompt_script.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <optional>
@@ -182,6 +185,37 @@ TEST(ExportWorkspaces, TheWindowHasItsFixedFrameAndTexts)
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Select All"), QStringLiteral("Deselect All"), QStringLiteral("Cancel"),
                                     QStringLiteral("Export .kestrune...")}));
     EXPECT_EQ(dialog.findChildren<QPushButton *>().at(0)->maximumHeight(), 28);
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune
+
+namespace kestrune {
+namespace KESTRUNE_TEST_FILE {
+
+// In an Arabic session the window's English buttons and the workspaces'
+// names read in their own direction, whole: "Export .kestrune..." keeps its
+// dots at its end.
+TEST(ExportWorkspaces, RightToLeftItsEnglishTextsKeepTheirDotsAtTheirEnd)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    ExportWorkspacesDialog dialog({workspace(1, QStringLiteral("Work (old).")), workspace(2, QStringLiteral("Home"))},
+                                  std::nullopt);
+    ASSERT_TRUE(dialog.isRightToLeft());
+    const struct
+    {
+        QString shown;
+        QString seen;
+    } rows[] = {
+        {dialog.btn_export()->text(), QStringLiteral("Export .kestrune...")},
+        {dialog.findChildren<QPushButton *>().at(0)->text(), QStringLiteral("Select All")},
+        {dialog.checkboxes().at(0).second->text(), QStringLiteral("Work (old).")},
+    };
+    for (const auto &row : rows) {
+        const QString seen = test::seen_left_to_right(row.shown, Qt::RightToLeft);
+        EXPECT_EQ(seen, row.seen) << seen.toStdString();
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,7 @@
 #include "base/entry_guard.h"
 #include "core/text/i18n.h"
 #include "ui/common.h"
+#include "ui/language_direction.h"
 #include "ui/desktop/canvas/shared/editing_canvas.h"
 #include "ui/desktop/canvas/adding/item_pickers.h"
 #include "ui/desktop/canvas/adding/outside_items.h"
@@ -166,7 +167,9 @@ QMenu *CanvasContextMenu::_build_canvas_context_menu(const QPoint &pos)
                                text_of("canvas.show_native_desktop", "Show Native Windows Desktop")),
                "menu native desktop", [this] { m_wiring.desktop.switch_to_native_desktop(); });
     on_trigger(menu->addAction(menu_icon("refresh", "#10B981"),
-                               text_of("canvas.restart_kestrune", "Restart Kestrune  [Ctrl+Shift+F5]")),
+                               core::t(QStringLiteral("canvas.restart_kestrune"),
+                                       QStringLiteral("Restart Kestrune  [{keys}]"),
+                                       {{QStringLiteral("keys"), ui::shown_keys(QStringLiteral("Ctrl+Shift+F5"))}})),
                "menu restart", [this] { m_wiring.desktop.restart_application(); });
 
     // The icons whose targets were missing when they were made, and the
