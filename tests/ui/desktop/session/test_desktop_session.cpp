@@ -1,17 +1,21 @@
 // The desktop session the program holds: the canvas it builds is wired as
 // one built on its own, each connection of its list carries its signal to
 // the part it names, stopping is harmless when repeated, and the session
-// takes its windows with it when it goes.
+// takes its windows with it when it goes. Drops the last run left
+// unwritten are told once after the start.
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/sync/file_change_journal.h"
 #include "core/sync/target_sync.h"
+#include "support/event_wait.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "ui/dialogs/folder_window/unfinished_drops.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,24 @@ TEST_F(DesktopSessionTest, TakesItsWindowsWithIt)
 
     EXPECT_TRUE(c.isNull());
     EXPECT_TRUE(dock.isNull());
+}
+
+// A folder window of the last run could not finish its drops before the
+// program quit: the start tells so once, a while after the desktop stands,
+// and leaves nothing to tell again.
+TEST_F(DesktopSessionTest, DropsTheLastRunLeftUnwrittenAreToldOnceAfterTheStart)
+{
+    ui::dialogs::note_unfinished_drops(m_db->db_path(), QStringLiteral("Reading"));
+    test::PromptScript script;
+    script->expect(ui::PromptKind::Warning);
+
+    canvas();
+
+    ASSERT_TRUE(test::run_events_until([&] { return script->pending() == 0; }, 10000)) << "the notice is asked";
+    EXPECT_EQ(test::shown_prompts(script),
+              QStringList{QStringLiteral("Dropped Items Not Added|Kestrune quit before it had added the items dropped "
+                                         "into 'Reading', so none of them were added. Drop them again to add them.")});
+    EXPECT_FALSE(ui::dialogs::take_unfinished_drops_notice(m_db->db_path())) << "nothing left for the next start";
 }
 
 } // namespace KESTRUNE_TEST_FILE
