@@ -115,6 +115,9 @@ protected:
         return *m_window;
     }
 
+    // Takes the window down without a close, as the program's end does.
+    void take_down_window() { m_window.reset(); }
+
     // Until the checks of the window's latest load are all in and shown.
     static void wait_for_checks(ui::dialogs::VirtualFolderWindow &window)
     {

@@ -292,6 +292,7 @@ public:
     kestrune::ui::desktop::WorkspaceReload &reload() { return m_reload; }
     // Stores the places a load moved icons to, on a worker.
     const kestrune::ui::desktop::PlaceWriter &place_writer() const { return m_place_writer; }
+    kestrune::ui::desktop::PlaceWriter &place_writer() { return m_place_writer; }
     void switch_workspace(qint64 workspace_id) override { m_reload.switch_workspace(workspace_id); }
     void load_workspace_icons(bool sync_watcher = true) override { m_reload.load_workspace_icons(sync_watcher); }
     void _restack_canvas_layers() override;
@@ -485,7 +486,8 @@ private:
     kestrune::ui::desktop::OutsideItems m_outside_items{{*this, *this, m_grid, m_changes, m_reload, m_sorter}};
 
     // drops onto the canvas
-    kestrune::ui::desktop::CanvasDrops m_drops{{*this, *this, m_fences, m_drop_targets, m_grid, m_outside_items, m_reload}};
+    kestrune::ui::desktop::CanvasDrops m_drops{
+        {*this, *this, m_fences, m_drop_targets, m_grid, m_outside_items, m_reload, m_place_writer}};
 
     // the new-file prompt
     kestrune::ui::desktop::NewFilePrompt m_new_file_prompt{

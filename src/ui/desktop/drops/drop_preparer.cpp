@@ -2,18 +2,36 @@
 
 #include "base/entry_guard.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace kestrune::ui::desktop {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcDropPreparer, "kestrune.ui.desktop.drop_preparer")
+
+// Runs one read on the pool; false when it threw, which is logged.
+bool run_drop_read(const std::function<void(const DropPreparer::StopAsked &)> &read,
+                   const std::shared_ptr<std::atomic_bool> &stop)
+{
+    try {
+        read([stop] { return stop->load(); });
+        return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcDropPreparer).noquote() << "A drop could not be read:" << QString::fromUtf8(error.what());
+    } catch (...) {
+        qCWarning(lcDropPreparer) << "A drop could not be read";
+    }
+    return false;
+}
 
 } // namespace
 
@@ -66,22 +84,41 @@ void DropPreparer::_start_head()
 {
     m_reading = true;
     m_pool->start([this, read = m_queue.front().read, stop = m_stop] {
-        bool ok = true;
-        try {
-            read([stop] { return stop->load(); });
-        } catch (const std::exception &error) {
-            ok = false;
-            qCWarning(lcDropPreparer).noquote() << "A drop could not be read:" << QString::fromUtf8(error.what());
-        } catch (...) {
-            ok = false;
-            qCWarning(lcDropPreparer) << "A drop could not be read";
-        }
+        const bool ok = run_drop_read(read, stop);
         if (stop->load())
             return;
         QMetaObject::invokeMethod(
             this, core::guard_entry(lcDropPreparer(), "drop read result", [this, ok] { _on_read(ok); }),
             Qt::QueuedConnection);
     });
+}
+
+void DropPreparer::finish_reads(const QList<quint64> &ids, std::chrono::milliseconds budget)
+{
+    const QDeadlineTimer deadline(budget);
+    // The head's read runs or has run (its apply is still to come); every
+    // drop behind it waits for its turn, which now comes without an apply.
+    std::vector<std::function<void(const StopAsked &)>> rest;
+    for (std::size_t i = 1; i < m_queue.size(); ++i) {
+        if (ids.contains(m_queue[i].id))
+            rest.push_back(m_queue[i].read);
+    }
+    // A result of the head that arrives later finds nothing to apply.
+    m_queue.clear();
+    m_next_step.reset();
+    if (!rest.empty()) {
+        m_pool->start([rest = std::move(rest), stop = m_stop] {
+            for (const auto &read : rest) {
+                if (stop->load())
+                    return;
+                run_drop_read(read, stop);
+            }
+        });
+    }
+    if (!m_pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
+        qCWarning(lcDropPreparer) << "Drops still being read after" << budget.count() << "ms: stopping them";
+    m_stop->store(true);
+    m_pool->waitForDone();
 }
 
 void DropPreparer::_on_read(bool ok)

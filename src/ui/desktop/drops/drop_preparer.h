@@ -13,9 +13,11 @@
 // touch widgets or the widget's engine object: it gets the shared database
 // and makes an engine of its own.
 
+#include <QList>
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -64,6 +66,15 @@ public:
                            apply(**result);
                    });
     }
+
+    // For drops whose read does all of their work (their write among it),
+    // as the owner goes without waiting for their applies: the drops of
+    // `ids` still pending are read to their end, in order, for at most
+    // `budget` in all; past it the read under way is told to stop and the
+    // rest are left unread. The others are left unread at once, and no
+    // apply runs any more. The service is as one that is going afterwards.
+    // Returns once no read runs.
+    void finish_reads(const QList<quint64> &ids, std::chrono::milliseconds budget);
 
     // Whether the drop of that id is still queued or being read.
     bool is_waiting(quint64 id) const;

@@ -20,6 +20,8 @@
 #include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/dialogs/folder_window/unfinished_drops.h"
+#include "ui/prompts.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -31,11 +33,22 @@ namespace {
 constexpr int kWatcherStartMs = 1200;
 constexpr int kExplorerMenuMs = 1500;
 constexpr int kPrewarmMs = 900;
+// Once the desktop stands, not over the first frame.
+constexpr int kUnfinishedDropsNoticeMs = 1000;
 
 std::function<void(::KestruneCanvas &)> &after_dock_hook()
 {
     static std::function<void(::KestruneCanvas &)> hook;
     return hook;
+}
+
+// Drops the last run took but could not finish before it quit: told once.
+void tell_unfinished_drops(::KestruneCanvas &canvas)
+{
+    const std::optional<dialogs::UnfinishedDropsNotice> notice =
+        dialogs::take_unfinished_drops_notice(canvas.db()->db_path());
+    if (notice)
+        prompts().warning(&canvas, notice->title, plain_prompt_text(notice->message));
 }
 
 } // namespace
@@ -187,6 +200,8 @@ void DesktopSession::start(::KestruneCanvas &canvas)
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
         canvas.schedule_single_shot(QStringLiteral("_prewarm_workspace_wallpapers_async"), kPrewarmMs,
                                     [c] { c->m_painter.wallpaper().prewarm(); });
+
+    canvas.run_later("unfinished drops notice", kUnfinishedDropsNoticeMs, [c] { tell_unfinished_drops(*c); });
 
     canvas.m_hotkeys->register_afresh();
 }

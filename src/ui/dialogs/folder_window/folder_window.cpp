@@ -205,13 +205,9 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
 
 VirtualFolderWindow::~VirtualFolderWindow()
 {
-    // Only a window taken down without its close (its parent going) has
-    // drops still open: the worker stops them unwritten as it goes.
-    if (!m_open_drops.isEmpty())
-        qCWarning(lcFolderWindow).noquote()
-            << QStringLiteral("%1 dropped item(s) not linked to folder %2: the window went before they were in")
-                   .arg(m_open_drops.size())
-                   .arg(m_folder_id);
+    // Only a window taken down without its close (the program quitting,
+    // its parent going) has drops still open.
+    core::guarded(lcFolderWindow(), "finishing drops", [this] { finish_drops_at_going(); });
     _cleanup_signals();
     // The Name cells look their icons up through the platform object, which
     // goes before the tables do.

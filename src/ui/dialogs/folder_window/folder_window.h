@@ -21,6 +21,7 @@
 #include "ui/dialogs/folder_window/folder_entry_checks.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -228,9 +229,17 @@ public:
     enum class DropStep { Begin, Target, Written, Answered };
     using DropGate = std::function<void(DropStep step, const std::function<bool()> &closing)>;
     // Asked on the worker at every step of the drops that follow; `closing`
-    // says the window was asked to close (or is going). Tests hold a drop at
-    // one step with it.
+    // says the window was asked to close, or is going (taken down while
+    // it finishes its drops, or its worker stopping them). Tests hold a
+    // drop at one step with it.
     void set_drop_gate(DropGate gate) { m_drop_gate = std::move(gate); }
+
+    // A window taken down without its close (the program quitting) finishes
+    // the drops it took for up to this long before it goes; those it could
+    // not finish are left unwritten, and the next start says so
+    // (unfinished_drops.h). A test sets a wait of its own.
+    static constexpr std::chrono::milliseconds DROPS_AT_GOING_WAIT{2000};
+    void set_drops_at_going_wait(std::chrono::milliseconds wait) { m_drops_at_going_wait = wait; }
     void done(int result) override;
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
@@ -342,6 +351,9 @@ private:
     // At the close: the drops still on the worker end there, and one whose
     // links were written is announced.
     void end_drops();
+    // Taken down without a close: the open drops are finished within the
+    // wait, and those that could not be are noted for the next start.
+    void finish_drops_at_going();
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -404,12 +416,18 @@ private:
     // first drop.
     std::shared_ptr<WrittenDrops> m_written_drops;
     DropGate m_drop_gate;
-    // The drops handed to the worker and not yet carried out, by id.
-    QSet<quint64> m_open_drops;
+    // The drops handed to the worker and not yet carried out, by id, each
+    // with what its worker says once the drop needs nothing more: its
+    // links written, or nothing of it to write.
+    QHash<quint64, std::shared_ptr<std::atomic_bool>> m_open_drops;
     // Set by the first close asked while drops were open: the result it
     // closes with once they are in. Seen by the workers' gate.
     std::optional<int> m_close_result;
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
+    // Set while a window taken down without its close finishes its drops:
+    // they skip the read of the entries that nobody will see.
+    std::shared_ptr<std::atomic_bool> m_going = std::make_shared<std::atomic_bool>(false);
+    std::chrono::milliseconds m_drops_at_going_wait = DROPS_AT_GOING_WAIT;
     // Why the latest read failed, until a read succeeds.
     std::optional<QString> m_read_failure;
 

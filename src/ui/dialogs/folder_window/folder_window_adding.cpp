@@ -5,8 +5,10 @@
 
 #include "base/entry_guard.h"
 #include "core/engine/engine.h"
+#include "core/storage/database.h"
 #include "ui/desktop/drops/drop_preparer.h"
 #include "ui/dialogs/folder_window/folder_entry_checks.h"
+#include "ui/dialogs/folder_window/unfinished_drops.h"
 #include "ui/dialogs/add/add_web_folder_dialog.h"
 #include "ui/dialogs/add/installed_apps_dialog.h"
 #include "ui/dialogs/index/search_add_dialog.h"
@@ -114,6 +116,17 @@ namespace {
 
 using DropStep = VirtualFolderWindow::DropStep;
 
+// What a drop on the worker reads of its window, and what it tells it.
+struct DropWatch
+{
+    // A close waits for the drop; the window goes without its close.
+    std::shared_ptr<const std::atomic_bool> closing;
+    std::shared_ptr<const std::atomic_bool> going;
+    // Set once the drop needs nothing more: its links are written, or none
+    // of it could be linked.
+    std::shared_ptr<std::atomic_bool> settled;
+};
+
 // Off the GUI thread, with an engine of its own: the dropped files and
 // addresses in one write block, in the drag's order; the text's address
 // only when none of them could be linked, so an address dragged both as a
@@ -122,10 +135,12 @@ using DropStep = VirtualFolderWindow::DropStep;
 // folder as it was; from the write on, the drop is noted in `written`.
 DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
                          const DroppedTargets &dropped, const std::atomic<quint64> &loads,
-                         const std::function<bool()> &stop, const std::atomic_bool &closing,
+                         const std::function<bool()> &stop, const DropWatch &watch,
                          const VirtualFolderWindow::DropGate &gate, WrittenDrops &written)
 {
-    const std::function<bool()> closing_or_stop = [&] { return closing.load() || stop(); };
+    const std::function<bool()> closing_or_stop = [&] {
+        return watch.closing->load() || watch.going->load() || stop();
+    };
     const auto at_step = [&](DropStep step) {
         if (gate)
             gate(step, closing_or_stop);
@@ -153,11 +168,16 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
         outcome.linked = 1;
         outcome.fetch << dropped.text_address;
     }
-    if (outcome.linked == 0)
+    if (outcome.linked == 0) {
+        // Stopped before its write, it is left undone; else nothing of it
+        // could be linked.
+        watch.settled->store(!stop());
         return outcome;
+    }
     written.note(outcome.fetch);
+    watch.settled->store(true);
     at_step(DropStep::Written);
-    if (!stop())
+    if (!stop() && !watch.going->load())
         outcome.entries = read_entries(db, folder_id, loads);
     at_step(DropStep::Answered);
     return outcome;
@@ -352,15 +372,16 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
         // Linked on the window's drop worker in one write block, however
         // many files the drop brings; the views follow when it answers. A
         // close asked meanwhile waits for it.
+        const DropWatch watch{m_closing, m_going, std::make_shared<std::atomic_bool>(false)};
         const quint64 id = worker()->submit<DropOutcome>(
             [db = m_db, folder = m_folder_id, dropped, loads = m_loads, gate = m_drop_gate,
-             written = m_written_drops, closing = m_closing](const desktop::DropPreparer::StopAsked &stop) {
-                return link_dropped(db, folder, dropped, *loads, stop, *closing, gate, *written);
+             written = m_written_drops, watch](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, *loads, stop, watch, gate, *written);
             },
             [this](const DropOutcome &outcome) {
                 core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
             });
-        m_open_drops.insert(id);
+        m_open_drops.insert(id, watch.settled);
     }
     if (mime->hasUrls() || !dropped.text_address.isEmpty())
         event->acceptProposedAction();
@@ -454,6 +475,33 @@ void VirtualFolderWindow::end_drops()
     // Once for them all, from the window as it closes: the canvas follows
     // whether or not the window is kept afterwards.
     Q_EMIT folder_updated();
+}
+
+void VirtualFolderWindow::finish_drops_at_going()
+{
+    if (m_open_drops.isEmpty() || !m_drop_worker)
+        return;
+    // Nothing is announced from here: whoever listened may be going too,
+    // and the next load reads the links from the database. The drops hear
+    // that the window goes only when they may go on: with no time to wait,
+    // they are stopped where they stand.
+    if (m_drops_at_going_wait.count() > 0)
+        m_going->store(true);
+    m_drop_worker->finish_reads(m_open_drops.keys(), m_drops_at_going_wait);
+    delete std::exchange(m_drop_worker, nullptr);
+    qsizetype unfinished = 0;
+    for (const std::shared_ptr<std::atomic_bool> &settled : std::as_const(m_open_drops)) {
+        if (!settled->load())
+            ++unfinished;
+    }
+    m_open_drops.clear();
+    if (unfinished == 0)
+        return;
+    qCWarning(lcFolderAdding).noquote()
+        << QStringLiteral("%1 drop(s) not linked to folder %2: the window went before they were in")
+               .arg(unfinished)
+               .arg(m_folder_id);
+    note_unfinished_drops(m_db->db_path(), m_folder_name);
 }
 
 } // namespace kestrune::ui::dialogs

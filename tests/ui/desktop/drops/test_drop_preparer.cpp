@@ -1,17 +1,20 @@
 // The drop worker's queue: drops are read one after the other, each carried
 // out on the GUI thread, and a drop that goes on in a second step (its
 // write) keeps the head of the queue until that step is carried out too, so
-// the next drop reads what it wrote.
+// the next drop reads what it wrote. An owner that goes has the drops it
+// names read to their end, within a time, and no apply runs any more.
 
 #include "support/event_wait.h"
 #include "ui/desktop/drops/drop_preparer.h"
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -97,6 +100,65 @@ TEST(DropPreparerSteps, AFollowUpAskedOutsideAnApplyIsIgnored)
     ASSERT_TRUE(carried.wait(5000));
     EXPECT_EQ(preparer.pending(), 0);
     EXPECT_FALSE(ran);
+}
+
+// ---- finishing as the owner goes -------------------------------------------
+
+TEST(DropPreparerFinish, TheDropsNamedAreReadToTheirEndAndNoneIsApplied)
+{
+    auto log = std::make_shared<StepLog>();
+    int applied = 0;
+    DropPreparer preparer;
+    QList<quint64> named;
+    for (int drop = 1; drop <= 3; ++drop) {
+        const quint64 id = preparer.submit<int>(
+            [log, drop](const auto &stop) {
+                log->add(QStringLiteral("read %1%2").arg(drop).arg(stop() ? " stopped" : ""));
+                return drop;
+            },
+            [&applied](const int &) { ++applied; });
+        if (drop != 2)
+            named << id;
+    }
+
+    preparer.finish_reads(named, std::chrono::seconds(60));
+
+    EXPECT_EQ(log->steps().join(u',').toStdString(), "read 1,read 3") << "in order; the drop not named is left unread";
+    EXPECT_EQ(preparer.pending(), 0);
+    // A result that reached the event loop before the end finds nothing to
+    // carry out.
+    ASSERT_TRUE(test::run_posted_events());
+    EXPECT_EQ(applied, 0);
+}
+
+TEST(DropPreparerFinish, PastItsTimeTheReadUnderWayIsStoppedAndThoseBehindAreLeftUnread)
+{
+    auto log = std::make_shared<StepLog>();
+    auto started = std::make_shared<QSemaphore>();
+    DropPreparer preparer;
+    QList<quint64> named;
+    // A read that would go on until it is told to stop, asleep between looks.
+    named << preparer.submit<int>(
+        [log, started](const auto &stop) {
+            log->add(QStringLiteral("read 1"));
+            started->release();
+            while (!stop())
+                QThread::msleep(1);
+            log->add(QStringLiteral("read 1 stopped"));
+            return 1;
+        },
+        [](const int &) {});
+    named << preparer.submit<int>(
+        [log](const auto &) {
+            log->add(QStringLiteral("read 2"));
+            return 2;
+        },
+        [](const int &) {});
+    ASSERT_TRUE(started->tryAcquire(1, 5000)) << "the first read is under way";
+
+    preparer.finish_reads(named, std::chrono::milliseconds(0));
+
+    EXPECT_EQ(log->steps().join(u',').toStdString(), "read 1,read 1 stopped");
 }
 
 } // namespace

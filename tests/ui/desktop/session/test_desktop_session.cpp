@@ -1,21 +1,31 @@
 // The desktop session the program holds: the canvas it builds is wired as
 // one built on its own, each connection of its list carries its signal to
 // the part it names, stopping is harmless when repeated, and the session
-// takes its windows with it when it goes.
+// takes its windows with it when it goes. Drops the last run left
+// unwritten are told once after the start.
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/sync/file_change_journal.h"
 #include "core/sync/target_sync.h"
+#include "support/event_wait.h"
+#include "support/prompts/modal_box_hand.h"
+#include "support/prompts/prompt_script.h"
+#include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "ui/common.h"
+#include "ui/dialogs/folder_window/unfinished_drops.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -146,6 +156,49 @@ TEST_F(DesktopSessionTest, TakesItsWindowsWithIt)
 
     EXPECT_TRUE(c.isNull());
     EXPECT_TRUE(dock.isNull());
+}
+
+// A folder window of the last run could not finish its drops before the
+// program quit: the start tells so once, a while after the desktop stands,
+// and leaves nothing to tell again.
+TEST_F(DesktopSessionTest, DropsTheLastRunLeftUnwrittenAreToldOnceAfterTheStart)
+{
+    ui::dialogs::note_unfinished_drops(m_db->db_path(), QStringLiteral("Reading"));
+    test::PromptScript script;
+    script->expect(ui::PromptKind::Warning);
+
+    canvas();
+
+    ASSERT_TRUE(test::run_events_until([&] { return script->pending() == 0; }, 10000)) << "the notice is asked";
+    EXPECT_EQ(test::shown_prompts(script),
+              QStringList{QStringLiteral("Dropped Items Not Added|Kestrune quit before it had added the items dropped "
+                                         "into 'Reading', so none of them were added. Drop them again to add them.")});
+    EXPECT_FALSE(ui::dialogs::take_unfinished_drops_notice(m_db->db_path())) << "nothing left for the next start";
+}
+
+// Pictures of that notice as the program shows it (the real message box,
+// polished), under two themes, for a person to look at; made only when a
+// folder for them is named.
+TEST_F(DesktopSessionTest, PicturesOfTheUnfinishedDropsNotice)
+{
+    if (qEnvironmentVariableIsEmpty("KESTRUNE_SHOT_DIR"))
+        GTEST_SKIP() << "KESTRUNE_SHOT_DIR names no folder for pictures";
+    ui::ensure_messagebox_polish_installed();
+    const QString theme_before = ui::styles::active_theme();
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        ui::dialogs::note_unfinished_drops(m_db->db_path(), QStringLiteral("Reading"));
+        ui::dialogs::note_unfinished_drops(m_db->db_path(), QStringLiteral("<b>Work</b>"));
+        test::ModalBoxHand hand([&](QMessageBox &box) {
+            test::save_shot(box.grab().toImage(), QStringLiteral("unfinished_drops_notice_%1").arg(theme));
+            box.button(QMessageBox::Ok)->click();
+        });
+        m_session = std::make_unique<DesktopSession>(m_db);
+        EXPECT_TRUE(test::run_events_until([&] { return hand.seen(); }, 10000));
+        m_session.reset();
+    }
+    ui::styles::set_active_theme(theme_before);
 }
 
 } // namespace KESTRUNE_TEST_FILE

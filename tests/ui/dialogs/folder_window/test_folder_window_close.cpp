@@ -1,11 +1,15 @@
 // Closing the virtual folder window while a drop is linked on its worker:
 // whenever the close comes, a drop the window took is written and
 // announced, and the window closes once it is; until then it says it is
-// adding them and takes no new drop. The drop gate holds the worker at each
-// step, so every timing is met for certain.
+// adding them and takes no new drop. A window taken down without a close
+// (the program's end) finishes its drops before it goes, or, with no time
+// left, writes none of a drop and leaves a note for the next start. The
+// drop gate holds the worker at each step, so every timing is met for
+// certain.
 
 #include "support/event_wait.h"
 #include "support/worlds/folder_window_world.h"
+#include "ui/dialogs/folder_window/unfinished_drops.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +18,12 @@
 #include <QMimeData>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -80,10 +85,10 @@ VirtualFolderWindow::DropGate holding_gate(const Hold &hold, QSemaphore &reached
         if (step != hold.step || ++*turns != hold.turn)
             return;
         reached.release();
-        // The close is asked on the GUI thread while the worker waits here:
-        // nothing else is waited for.
+        // The close is asked on the GUI thread while the worker waits here,
+        // asleep between looks: nothing else is waited for.
         while (hold.wait_for_close && !closing())
-            std::this_thread::yield();
+            QThread::msleep(1);
     };
 }
 
@@ -181,6 +186,84 @@ TEST_F(FolderWindowClose, ADropQueuedBehindAnotherIsWrittenAndNoNewOneIsTaken)
     EXPECT_EQ(indexed_under(QStringLiteral("second")), 1);
     EXPECT_EQ(indexed_under(QStringLiteral("late")), 0);
     EXPECT_EQ(updated.size(), 2) << "each drop announced once";
+}
+
+// ---- taken down without a close ------------------------------------------
+
+// The program's end takes the window down with drops still being linked:
+// each is written whole before the window is gone, and the next start has
+// nothing to tell.
+TEST_F(FolderWindowClose, DropsOpenWhenTheWindowGoesWithoutACloseAreWrittenWhole)
+{
+    struct Case
+    {
+        const char *name;
+        Hold hold;
+        // One more drop waits behind the held one.
+        bool queued_behind = false;
+        // A close was asked, and waits for the drop, before the window goes.
+        bool close_asked = false;
+    };
+    const Case cases[] = {
+        {"held before it begins", Hold{DropStep::Begin}},
+        {"held while its targets are read", Hold{DropStep::Target, kDroppedFiles / 2}},
+        {"with another drop queued behind it", Hold{DropStep::Target, kDroppedFiles / 2}, true},
+        {"after a close that waits for it", Hold{DropStep::Target, kDroppedFiles / 2}, false, true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString name = QString::fromLatin1(each.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        folder = *engine->create_virtual_folder(workspace, name).id;
+        QMimeData held;
+        held.setUrls(drop_of(name));
+        QMimeData behind;
+        behind.setUrls({QUrl::fromLocalFile(file(name + QStringLiteral("/behind/one.txt")))});
+        VirtualFolderWindow &window = open();
+        QSemaphore reached;
+        window.set_drop_gate(holding_gate(each.hold, reached));
+
+        send_drop(window, &held);
+        ASSERT_TRUE(reached.tryAcquire(1, 60000)) << "the worker reached its step";
+        if (each.queued_behind)
+            send_drop(window, &behind);
+        if (each.close_asked) {
+            window.reject();
+            ASSERT_TRUE(window.closing_after_drops());
+        }
+        take_down_window();
+
+        const qint64 behind_count = each.queued_behind ? 1 : 0;
+        EXPECT_EQ(engine->get_files_in_virtual_folder(folder).size(), kDroppedFiles + 1 + behind_count);
+        EXPECT_EQ(indexed_under(name), kDroppedFiles + behind_count) << "every dropped file stored";
+        EXPECT_FALSE(ui::dialogs::take_unfinished_drops_notice(db->db_path())) << "nothing left to tell";
+    }
+}
+
+// With no time to finish, the drop is stopped where it stands: none of its
+// links are written, and the next start is told, once, which folder the
+// drop was for.
+TEST_F(FolderWindowClose, ADropThatCannotBeFinishedAsTheWindowGoesLeavesNothingButANote)
+{
+    QMimeData mime;
+    mime.setUrls(drop_of(QStringLiteral("unfinished")));
+    VirtualFolderWindow &window = open();
+    window.set_drops_at_going_wait(std::chrono::milliseconds(0));
+    QSemaphore reached;
+    window.set_drop_gate(holding_gate(Hold{DropStep::Target, kDroppedFiles / 2}, reached));
+    send_drop(window, &mime);
+    ASSERT_TRUE(reached.tryAcquire(1, 60000)) << "the worker is halfway through the targets";
+
+    take_down_window();
+
+    EXPECT_TRUE(engine->get_files_in_virtual_folder(folder).isEmpty());
+    EXPECT_EQ(indexed_under(QStringLiteral("unfinished")), 0) << "nothing half-done";
+    const std::optional<ui::dialogs::UnfinishedDropsNotice> notice =
+        ui::dialogs::take_unfinished_drops_notice(db->db_path());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title.toStdString(), "Dropped Items Not Added");
+    EXPECT_EQ(notice->message.toStdString(), "Kestrune quit before it had added the items dropped into 'Reading', "
+                                             "so none of them were added. Drop them again to add them.");
+    EXPECT_FALSE(ui::dialogs::take_unfinished_drops_notice(db->db_path())) << "told once";
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -25,6 +25,7 @@
 #include "ui/desktop/fence/fence_move_out.h"
 #include "core/storage/item_schemes.h"
 #include "ui/desktop/canvas/items/icon_places.h"
+#include "ui/desktop/canvas/items/place_writer.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -367,11 +368,13 @@ void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const Prepa
     }
     // Placing a thousand records among as many icons, and writing them,
     // runs on the drop worker: placed among the workspace's stored places,
-    // around the fences shown now.
+    // around the fences shown now. The places a load just moved icons to
+    // are read once they are stored, so no record takes a moved icon's.
     const desktop::IconPlaces places = m_wiring.grid.icon_places();
     _drop_preparer()->follow_up<QList<DesktopItem>>(
         [db = m_wiring.canvas.db(), workspace = job.workspace_id, drop = job.drop, places,
-         records = plan.records](const auto &) mutable {
+         moved = m_wiring.place_writer.stored_so_far(), records = plan.records](const auto &) mutable {
+            moved.wait();
             const core::VirtualEngine engine(db);
             IconPositions occupied;
             for (const DesktopItem &item : engine.get_desktop_items(workspace))

@@ -8,6 +8,8 @@
 // what lies under the pointer is the fences' and the drop targets', the
 // free places the grid's, the relink offers and the watcher hand-over the
 // outside items', the new icons the reload's, the toasts the canvas's.
+// A drop is placed among the stored places once those a load moved are
+// stored.
 
 #include "base/models.h"
 
@@ -32,6 +34,7 @@ class FenceCoordinator;
 class IconDropTargets;
 class IconGrid;
 class OutsideItems;
+class PlaceWriter;
 class WorkspaceReload;
 struct DesktopDropJob;
 struct DesktopDropPlan;
@@ -52,6 +55,9 @@ public:
         const IconGrid &grid;
         OutsideItems &outside_items;
         WorkspaceReload &reload;
+        // The places the latest load moved icons to, on their way to the
+        // database: a drop is placed once they are there.
+        const PlaceWriter &place_writer;
     };
 
     explicit CanvasDrops(Wiring wiring) : m_wiring(wiring) {}

@@ -5,8 +5,10 @@
 // load has shown them there: a workspace of a hundred thousand overlapping
 // places (another machine's grid, a restored backup) is not written on the
 // GUI thread. The canvas's engine waits for a block under way before it is
-// used (wait()), so nobody reads a stored place that a load gave up, and a
-// write that follows a load lands after its moves.
+// used (wait()), and a reader on another thread (a drop placed on the drop
+// worker) waits through stored_so_far(), so nobody reads a stored place
+// that a load gave up, and a write that follows a load lands after its
+// moves.
 
 #include <QList>
 
@@ -24,7 +26,25 @@ namespace kestrune::ui::desktop {
 
 class PlaceWriter
 {
+    struct Progress;
+
 public:
+    // The blocks handed over until it was taken, for a reader on another
+    // thread: wait() returns once they are stored. It may outlive the
+    // writer, whose going releases it.
+    class Stored
+    {
+    public:
+        void wait() const;
+
+    private:
+        friend class PlaceWriter;
+        Stored(std::shared_ptr<Progress> progress, quint64 blocks);
+
+        std::shared_ptr<Progress> m_progress;
+        quint64 m_blocks = 0;
+    };
+
     PlaceWriter();
     // Waits for every block handed over, so no move is lost.
     ~PlaceWriter();
@@ -39,12 +59,17 @@ public:
     // Returns once every block handed over so far is stored; at once when
     // none is under way. Never from the worker itself.
     void wait() const;
+    Stored stored_so_far() const;
     // A block has been handed over whose end has not been told yet.
     bool busy() const;
     // Blocks handed over so far.
     int _blocks() const { return m_blocks; }
+    // Tests: each block waits, before it is written, until somebody waits
+    // for it (wait(), or a Stored's wait()).
+    void _hold_blocks_until_awaited(bool hold);
 
 private:
+    std::shared_ptr<Progress> m_progress;
     std::unique_ptr<core::OwnedWorker> m_worker;
     int m_blocks = 0;
 };

@@ -7,6 +7,8 @@
 #include "core/web/web_icons.h"
 #include "support/event_wait.h"
 #include "ui/desktop/canvas/canvas_stage.h"
+#include "ui/desktop/canvas/items/icon_places.h"
+#include "ui/desktop/canvas/items/place_writer.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/canvas/toast_probe.h"
 #include "ui/desktop/drops/drop_preparer.h"
@@ -240,6 +242,43 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
     // The icons are shown at once; an added item gets no toast.
     EXPECT_EQ(canvas()._icon_widgets().size(), 3);
     EXPECT_EQ(canvas().toasts().text(), QString());
+}
+
+// A drop right after a load that moved icons off each other's places is
+// placed once those places are stored: the dropped icon never takes the
+// slot of an icon the load moved, even when dropped right there.
+TEST_F(CanvasDrops, ADropRightAfterALoadThatMovedIconsTakesNoMovedIconsSlot)
+{
+    canvas();
+    QList<DesktopItem> stacked;
+    for (const char *name : {"kept.txt", "moved_a.txt", "moved_b.txt"})
+        stacked << add_file(QString::fromLatin1(name), {40, 80});
+    canvas().place_writer()._hold_blocks_until_awaited(true);
+    canvas().load_workspace_icons();
+    ASSERT_TRUE(icon_of(QStringLiteral("moved_a.txt")) && icon_of(QStringLiteral("moved_b.txt")));
+    const QPoint moved_to = icon_of(QStringLiteral("moved_a.txt"))->pos();
+    ASSERT_NE(moved_to, QPoint(40, 80));
+    ASSERT_EQ(stored(stacked[1])->pos_x, 40) << "the moved places are not stored yet";
+
+    const Outcome outcome = drop(files({file(QStringLiteral("new.txt"))}), moved_to);
+
+    EXPECT_TRUE(outcome.accepted);
+    const std::optional<DesktopItem> added = item_named(QStringLiteral("new.txt"));
+    ASSERT_TRUE(added);
+    ui::desktop::IconPositions shown;
+    for (const char *name : {"kept.txt", "moved_a.txt", "moved_b.txt"}) {
+        const QPoint at = icon_of(QString::fromLatin1(name))->pos();
+        shown.emplace(at.x(), at.y());
+    }
+    EXPECT_FALSE(ui::desktop::is_place_taken(int(added->pos_x), int(added->pos_y), shown))
+        << "dropped at " << added->pos_x << "," << added->pos_y << " over a moved icon at " << moved_to.x() << ","
+        << moved_to.y();
+    const auto text = [](int x, int y) { return QStringLiteral("%1,%2").arg(x).arg(y).toStdString(); };
+    for (const DesktopItem &item : stacked) {
+        const QPoint shown_at = icon_of(item.name)->pos();
+        EXPECT_EQ(text(int(stored(item)->pos_x), int(stored(item)->pos_y)), text(shown_at.x(), shown_at.y()))
+            << "stored where it is shown: " << item.name.toStdString();
+    }
 }
 
 // The drop event returns before anything is read: the files are read on the
