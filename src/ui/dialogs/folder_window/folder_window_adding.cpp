@@ -487,6 +487,9 @@ void VirtualFolderWindow::finish_drops_at_going()
     // they are stopped where they stand.
     if (m_drops_at_going_wait.count() > 0)
         m_going->store(true);
+    // Noted first: a quit that ends the process during the wait (the
+    // restart's watchdog) leaves the note, and the next start tells of it.
+    const bool noted_now = note_unfinished_drops(m_db->db_path(), m_folder_name);
     m_drop_worker->finish_reads(m_open_drops.keys(), m_drops_at_going_wait);
     delete std::exchange(m_drop_worker, nullptr);
     qsizetype unfinished = 0;
@@ -495,13 +498,15 @@ void VirtualFolderWindow::finish_drops_at_going()
             ++unfinished;
     }
     m_open_drops.clear();
-    if (unfinished == 0)
+    if (unfinished == 0) {
+        if (noted_now)
+            forget_unfinished_drops(m_db->db_path(), m_folder_name);
         return;
+    }
     qCWarning(lcFolderAdding).noquote()
         << QStringLiteral("%1 drop(s) not linked to folder %2: the window went before they were in")
                .arg(unfinished)
                .arg(m_folder_id);
-    note_unfinished_drops(m_db->db_path(), m_folder_name);
 }
 
 } // namespace kestrune::ui::dialogs

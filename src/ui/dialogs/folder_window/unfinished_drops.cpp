@@ -57,20 +57,45 @@ QString quoted_list(const QStringList &names)
 
 } // namespace
 
-void note_unfinished_drops(const QString &db_path, const QString &folder_name)
+namespace {
+
+void write_note(const QString &path, const QStringList &names)
+{
+    Json note = Json::array();
+    for (const QString &name : names)
+        note.push_back(name.toStdString());
+    QString error;
+    if (!core::write_file_atomically(path, QByteArray::fromStdString(note.dump()), &error))
+        qCWarning(lcUnfinishedDrops).noquote() << "The unfinished drops could not be noted:" << error;
+}
+
+} // namespace
+
+bool note_unfinished_drops(const QString &db_path, const QString &folder_name)
 {
     const std::optional<QString> path = note_path(db_path);
     if (!path)
-        return;
+        return false;
     QStringList names = QFileInfo::exists(*path) ? read_note(*path).value_or(QStringList()) : QStringList();
-    if (!names.contains(folder_name))
-        names << folder_name;
-    Json note = Json::array();
-    for (const QString &name : std::as_const(names))
-        note.push_back(name.toStdString());
-    QString error;
-    if (!core::write_file_atomically(*path, QByteArray::fromStdString(note.dump()), &error))
-        qCWarning(lcUnfinishedDrops).noquote() << "The unfinished drops could not be noted:" << error;
+    if (names.contains(folder_name))
+        return false;
+    names << folder_name;
+    write_note(*path, names);
+    return true;
+}
+
+void forget_unfinished_drops(const QString &db_path, const QString &folder_name)
+{
+    const std::optional<QString> path = note_path(db_path);
+    if (!path || !QFileInfo::exists(*path))
+        return;
+    std::optional<QStringList> names = read_note(*path);
+    if (!names || !names->removeOne(folder_name))
+        return;
+    if (names->isEmpty())
+        QFile::remove(*path);
+    else
+        write_note(*path, *names);
 }
 
 std::optional<UnfinishedDropsNotice> take_unfinished_drops_notice(const QString &db_path)

@@ -12,8 +12,13 @@
 namespace kestrune::ui::dialogs {
 
 // Adds the folder, by its name, to the note beside the database at
-// `db_path`. Nothing is noted for a database without a file.
-void note_unfinished_drops(const QString &db_path, const QString &folder_name);
+// `db_path`; true when the note did not name it yet. Nothing is noted for
+// a database without a file.
+bool note_unfinished_drops(const QString &db_path, const QString &folder_name);
+
+// Takes the folder out of the note again (its drops were finished after
+// all); the note goes when it names no folder.
+void forget_unfinished_drops(const QString &db_path, const QString &folder_name);
 
 struct UnfinishedDropsNotice
 {

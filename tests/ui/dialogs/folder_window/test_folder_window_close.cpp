@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -264,6 +267,34 @@ TEST_F(FolderWindowClose, ADropThatCannotBeFinishedAsTheWindowGoesLeavesNothingB
     EXPECT_EQ(notice->message.toStdString(), "Kestrune quit before it had added the items dropped into 'Reading', "
                                              "so none of them were added. Drop them again to add them.");
     EXPECT_FALSE(ui::dialogs::take_unfinished_drops_notice(db->db_path())) << "told once";
+}
+
+// The note is written before the going window waits for its drops and
+// taken back once they are in: a quit that ends the process during the
+// wait (the restart's watchdog) still leaves the next start something to
+// tell.
+TEST_F(FolderWindowClose, WhileTheGoingWindowWaitsForItsDropsTheNoteIsAlreadyWritten)
+{
+    QMimeData mime;
+    mime.setUrls(drop_of(QStringLiteral("waited_for")));
+    VirtualFolderWindow &window = open();
+    QSemaphore reached;
+    std::atomic_bool noted_during_wait{false};
+    const QString note = QFileInfo(db->db_path()).absoluteDir().filePath(QStringLiteral("unfinished_drops.json"));
+    window.set_drop_gate([hold = holding_gate(Hold{DropStep::Target, kDroppedFiles / 2}, reached), &noted_during_wait,
+                          note](DropStep step, const std::function<bool()> &closing) {
+        hold(step, closing);
+        if (closing() && QFile::exists(note))
+            noted_during_wait = true;
+    });
+    send_drop(window, &mime);
+    ASSERT_TRUE(reached.tryAcquire(1, 60000)) << "the worker is halfway through the targets";
+
+    take_down_window();
+
+    EXPECT_TRUE(noted_during_wait) << "the note was not on disk while the drop was finished";
+    EXPECT_EQ(indexed_under(QStringLiteral("waited_for")), kDroppedFiles) << "every dropped file stored";
+    EXPECT_FALSE(QFile::exists(note)) << "taken back once the drop was in";
 }
 
 } // namespace KESTRUNE_TEST_FILE
