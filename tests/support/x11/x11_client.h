@@ -6,13 +6,11 @@
 // own.
 
 #include "platform/linux/x11_connection.h"
+#include "support/event_wait.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPoint>
 #include <QRect>
-#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -170,14 +168,7 @@ inline bool on_top_at(xcb_window_t window, QPoint at)
 // manager may take its time to map and stack.
 inline bool wait_until(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(15000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return run_events_until(done, 15000);
 }
 
 // A connection of its own to the X server, as another application has:
