@@ -5,6 +5,7 @@
 // step, so every timing is met for certain.
 
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 #include "support/worlds/folder_window_world.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 #include <atomic>
 #include <optional>
-#include <thread>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -82,8 +82,8 @@ VirtualFolderWindow::DropGate holding_gate(const Hold &hold, QSemaphore &reached
         reached.release();
         // The close is asked on the GUI thread while the worker waits here:
         // nothing else is waited for.
-        while (hold.wait_for_close && !closing())
-            std::this_thread::yield();
+        if (hold.wait_for_close)
+            test::sleep_until(closing, 120000);
     };
 }
 
