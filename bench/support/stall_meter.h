@@ -35,19 +35,18 @@ class StallMeter
 {
 public:
     // Turns the event loop until `signal` of `sender` arrives and measures
-    // the longest gap between two turns from when `armed` holds.
+    // the longest gap between two turns from when `armed` holds. The start
+    // of the wait and the signal's arrival count as turns too, so a stretch
+    // shorter than the timer's tick still reads what it took.
     template <typename Sender, typename Signal>
     double wait(Sender *sender, Signal signal, const std::function<bool()> &armed = [] { return true; })
     {
-        bool arrived = false;
-        const QMetaObject::Connection done = QObject::connect(sender, signal, [&] { arrived = true; });
         QElapsedTimer clock;
         clock.start();
         qint64 last = -1;
         qint64 last_cpu = 0;
         double longest = 0;
-        QTimer turn;
-        QObject::connect(&turn, &QTimer::timeout, [&] {
+        const auto note_turn = [&] {
             const qint64 now = clock.nsecsElapsed();
             const qint64 cpu = thread_cpu_ns();
             if (last >= 0 && double(now - last) / 1e6 > longest) {
@@ -56,7 +55,15 @@ public:
             }
             last = armed() ? now : -1;
             last_cpu = cpu;
+        };
+        bool arrived = false;
+        const QMetaObject::Connection done = QObject::connect(sender, signal, [&] {
+            note_turn();
+            arrived = true;
         });
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, note_turn);
+        note_turn();
         turn.start(kTurnMs);
         while (!arrived && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
