@@ -80,15 +80,6 @@ xcb_window_t id(QWidget *widget)
     return static_cast<xcb_window_t>(widget->windowHandle()->winId());
 }
 
-// The window the window manager has given the keyboard to.
-xcb_window_t active_window()
-{
-    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const auto active = test::window_property(root, "_NET_ACTIVE_WINDOW");
-    return active.empty() ? 0 : active.front();
-}
-
 class RecordingPrompts final : public test::SilentPrompts
 {
 public:
@@ -226,9 +217,7 @@ protected:
     {
         if (closing == Closing::escape) {
             window.activateWindow();
-            // Active for Qt and for the window manager, so the key goes to it.
-            ASSERT_TRUE(wait_until(
-                [&] { return QApplication::activeWindow() == &window && active_window() == id(&window); }));
+            ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(&window); }));
             m_keyboard.press({XK_Escape});
         } else {
             m_pager.close_window(id(&window));

@@ -8,9 +8,12 @@
 #include "platform/linux/x11_connection.h"
 #include "support/event_wait.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
+#include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -121,6 +124,20 @@ inline bool viewable_on_server(xcb_window_t window)
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return viewable;
+}
+
+// Whether `widget`'s window holds the keyboard for Qt and for the window
+// manager (the root's _NET_ACTIVE_WINDOW), so a key pressed through the
+// server now reaches it. Qt may call a window active a little before the
+// window manager has finished activating it.
+inline bool holds_keyboard(const QWidget *widget)
+{
+    if (!widget || QApplication::activeWindow() != widget || !widget->windowHandle())
+        return false;
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto active = window_property(root, "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active.front() == static_cast<xcb_window_t>(widget->windowHandle()->winId());
 }
 
 // The window's rectangle on the root window as the server has it now; Qt
