@@ -5,6 +5,7 @@
 
 #include "app/offline_send.h"
 #include "app/single_instance.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,10 +95,12 @@ void BM_ThousandLinesOnOneConnection(benchmark::State &state)
         socket.connectToServer(server.socket_path());
         socket.waitForConnected(1000);
         socket.write(burst);
-        while (received < 1000) {
-            socket.waitForBytesWritten(0);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        kestrune::test::run_events_until(
+            [&] {
+                socket.waitForBytesWritten(0);
+                return received >= 1000;
+            },
+            60000);
         socket.disconnectFromServer();
     }
     state.SetItemsProcessed(state.iterations() * 1000);

@@ -17,6 +17,7 @@
 #include "core/sync/target_sync.h"
 #include "platform/fswatch.h"
 #include "ui/desktop/changes/file_change_ui.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,16 +149,9 @@ void addMissingItem(BenchDesk &desk)
     QFile::remove(lost);
 }
 
-template <typename Done>
-bool processUntil(Done done, int timeout_ms = 10000)
+bool processUntil(const std::function<bool()> &done, int timeout_ms = 10000)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    return test::run_events_until(done, timeout_ms);
 }
 
 // A desk whose folder holds the tracked report-0.txt, and a sync service
@@ -330,8 +324,7 @@ void BM_CreationBurstGuiTime(benchmark::State &state)
         QMetaObject::invokeMethod(&sync, [&] { drained = true; }, Qt::QueuedConnection);
         const auto start = Clock::now();
         // Every post before the marker is applied before it.
-        while (!drained)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        test::run_events_until([&] { return drained; }, 600000);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         drainedSec += seconds;

@@ -5,6 +5,7 @@
 // worker's scan and the GUI thread's share (the start and the apply).
 
 #include "core/sync/target_sync.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,11 +47,9 @@ public:
             state.SkipWithError("the reconcile did not start");
             return false;
         }
-        const Clock::time_point deadline = m_start + std::chrono::seconds(120);
         // The apply clears the running flag first and runs in one slot call,
         // so once a pass of the loop sees it clear the apply is over.
-        while (m_sync.reconcile_running() && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_until([this] { return !m_sync.reconcile_running(); }, 120000);
         const Clock::time_point end = Clock::now();
         if (m_sync.reconcile_running()) {
             state.SkipWithError("the reconcile did not finish within two minutes");

@@ -9,11 +9,11 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "support/desktop_files.h"
+#include "support/event_wait.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -25,9 +25,7 @@ namespace kestrune::bench {
 // the most).
 inline void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
 {
-    const QDeadlineTimer deadline(10000);
-    while (canvas._paint_count() == painted_before && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::run_events_until([&] { return canvas._paint_count() != painted_before; }, 10000);
 }
 
 // Runs the event loop until the canvas's start-up work is done: the target
@@ -36,13 +34,11 @@ inline void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
 // benchmark would also time that work.
 inline void wait_for_start_up_work(KestruneCanvas &canvas)
 {
-    const QDeadlineTimer deadline(20000);
     const auto settled = [&canvas] {
         const core::TargetSyncService *sync = canvas.changes().target_sync();
         return !sync || (sync->reconcile_started() && !sync->reconcile_running());
     };
-    while (!settled() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::run_events_until(settled, 20000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The longest time the GUI thread stays away from its event loop while a
-// worker does a job that the GUI thread started: a zero timer notes each
+// worker does a job that the GUI thread started: a short timer notes each
 // turn of the loop, and the worst gap between two turns is the stall the
 // user would feel (a frame is 16 ms). The thread's CPU time over the worst
 // gap tells a busy GUI thread from one that a loaded machine held up.
@@ -18,8 +18,11 @@
 
 namespace kestrune::bench {
 
-// Turns the event loop until `signal` of `sender` arrives and measures
-// the longest gap between two turns from when `armed` holds.
+// How often a meter's timer notes a turn while the loop has nothing else
+// to do. The loop sleeps between turns, so the workers it waits for keep
+// their CPU, and a gap reads at most this much longer than the stall.
+inline constexpr int kTurnMs = 1;
+
 // The calling thread's CPU time in nanoseconds.
 inline qint64 thread_cpu_ns()
 {
@@ -31,18 +34,19 @@ inline qint64 thread_cpu_ns()
 class StallMeter
 {
 public:
+    // Turns the event loop until `signal` of `sender` arrives and measures
+    // the longest gap between two turns from when `armed` holds. The start
+    // of the wait and the signal's arrival count as turns too, so a stretch
+    // shorter than the timer's tick still reads what it took.
     template <typename Sender, typename Signal>
     double wait(Sender *sender, Signal signal, const std::function<bool()> &armed = [] { return true; })
     {
-        bool arrived = false;
-        const QMetaObject::Connection done = QObject::connect(sender, signal, [&] { arrived = true; });
         QElapsedTimer clock;
         clock.start();
         qint64 last = -1;
         qint64 last_cpu = 0;
         double longest = 0;
-        QTimer turn;
-        QObject::connect(&turn, &QTimer::timeout, [&] {
+        const auto note_turn = [&] {
             const qint64 now = clock.nsecsElapsed();
             const qint64 cpu = thread_cpu_ns();
             if (last >= 0 && double(now - last) / 1e6 > longest) {
@@ -51,10 +55,18 @@ public:
             }
             last = armed() ? now : -1;
             last_cpu = cpu;
+        };
+        bool arrived = false;
+        const QMetaObject::Connection done = QObject::connect(sender, signal, [&] {
+            note_turn();
+            arrived = true;
         });
-        turn.start(0);
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, note_turn);
+        note_turn();
+        turn.start(kTurnMs);
         while (!arrived && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QObject::disconnect(done);
         return longest;
     }

@@ -2,7 +2,7 @@
 
 // The longest gap between two turns of the event loop over a stretch of
 // work that the benchmark drives itself (scrolling a page, waiting for its
-// pictures): a zero timer notes each turn, and the worst gap is the stall a
+// pictures): a short timer notes each turn, and the worst gap is the stall a
 // user would feel. The GUI thread's CPU time over that gap tells a busy
 // thread from one a loaded machine held up.
 
@@ -21,7 +21,7 @@ public:
     {
         m_since.start();
         m_since_cpu = thread_cpu_ns();
-        m_tick.setInterval(0);
+        m_tick.setInterval(kTurnMs);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 cpu = thread_cpu_ns();
             if (m_since.nsecsElapsed() > m_longest) {

@@ -11,6 +11,7 @@
 #include "core/index/search_add_query.h"
 #include "core/storage/sqlite.h"
 #include "core/workspace/workspace_presets.h"
+#include "support/event_wait.h"
 #include "support/stall_meter.h"
 #include "ui/dialogs/index/search_add_dialog.h"
 #include "ui/dialogs/workspace/workspace_presets_dialog.h"
@@ -20,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,9 +80,7 @@ public:
         bool done = false;
         const auto connection = QObject::connect(m_dialog.get(), &ui::dialogs::SearchAndAddDialog::search_finished,
                                                  [&] { done = true; });
-        const QDeadlineTimer deadline(60000);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        test::run_events_until([&] { return done; }, 60000);
         QObject::disconnect(connection);
     }
 

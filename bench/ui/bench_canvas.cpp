@@ -6,6 +6,7 @@
 #include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,8 +60,7 @@ void BM_CanvasStartToFirstPaint(benchmark::State &state)
 
         auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
-        while (canvas->_paint_count() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_until([&] { return canvas->_paint_count() > 0; }, 60000);
         benchmark::DoNotOptimize(canvas->_paint_count());
 
         state.PauseTiming();

@@ -5,6 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/event_wait.h"
 #include "support/logs/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,9 +39,7 @@ public:
         m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->resize(1920, 1080);
         m_canvas->show();
-        const QDeadlineTimer shown(5000);
-        while (m_canvas->_paint_count() == 0 && !shown.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_until([this] { return m_canvas->_paint_count() > 0; }, 5000);
     }
     ~AddingCanvas()
     {

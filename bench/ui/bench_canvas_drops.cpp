@@ -16,6 +16,7 @@
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
 #include "support/doubles/fixed_canvas_screen.h"
+#include "support/event_wait.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -26,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -100,9 +100,7 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
     static void settle()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QDeadlineTimer idle(500);
-        while (!idle.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::run_events_for(500);
     }
 
     // Sends the drop and runs the event loop until every dropped file is

@@ -235,9 +235,9 @@ struct LoopWatch
                 start();
             }
         });
-        turn.start(0);
+        turn.start(bench::kTurnMs);
         while (!(finished = done()) && clock.elapsed() < timeout_ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         elapsed_ms = clock.nsecsElapsed() / 1e6;
     }
 };

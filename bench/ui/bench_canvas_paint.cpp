@@ -6,6 +6,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "support/doubles/fixed_canvas_screen.h"
+#include "support/event_wait.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper/wallpaper_image_loader.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,11 +65,14 @@ void BM_CanvasRepaint(benchmark::State &state)
     // The first paint asks the worker to decode the wallpaper and the
     // frames are measured once it shows: they decode nothing.
     canvas->repaint();
-    const QDeadlineTimer deadline(30000);
-    while ((canvas->painter().wallpaper().decode_pending() || canvas->painter().cached_pixmap().isNull()) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        canvas->repaint();
-    }
+    test::run_events_until(
+        [&] {
+            if (!canvas->painter().wallpaper().decode_pending() && !canvas->painter().cached_pixmap().isNull())
+                return true;
+            canvas->repaint();
+            return false;
+        },
+        30000);
     if (canvas->painter().cached_pixmap().isNull())
         state.SkipWithError("the wallpaper was not decoded");
     for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include "core/engine/engine.h"
 #include "base/models.h"
 #include "support/desktop_files.h"
+#include "support/event_wait.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -22,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -160,9 +160,7 @@ void BM_IdleMemory(benchmark::State &state)
         canvas->show();
         wait_for_paint(*canvas, 0);
         // Idle: the deferred start-up work has run.
-        const QDeadlineTimer idle(2000);
-        while (!idle.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::run_events_for(2000);
     }
     state.counters["VmRSS_MB"] = status_kb("VmRSS:") / 1024.0;
     state.counters["VmHWM_MB"] = status_kb("VmHWM:") / 1024.0;
@@ -236,9 +234,7 @@ void BM_MemoryAfterSwitches(benchmark::State &state)
         for (int index = 0; index < switches; ++index)
             switch_and_settle(shown);
     }
-    const QDeadlineTimer idle(1000);
-    while (!idle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(1000);
     state.counters["VmRSS_start_MB"] = start_kb / 1024.0;
     state.counters["VmRSS_MB"] = status_kb("VmRSS:") / 1024.0;
     state.counters["growth_MB"] = (status_kb("VmRSS:") - start_kb) / 1024.0;

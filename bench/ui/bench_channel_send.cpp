@@ -11,11 +11,11 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,9 +52,7 @@ public:
         m_app = std::make_unique<app::KestruneApp>(m_db, options);
         canvas().resize(1920, 1080);
         canvas().show();
-        const QDeadlineTimer shown(10000);
-        while (canvas()._paint_count() == 0 && !shown.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_until([this] { return canvas()._paint_count() > 0; }, 10000);
     }
     ~Instance()
     {
@@ -79,9 +77,7 @@ public:
     // Runs the events until the canvas shows `icons` icons and has painted.
     bool settle(qsizetype icons)
     {
-        const QDeadlineTimer limit(10000);
-        while (canvas()._icon_widgets().size() < icons && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        test::run_events_until([&] { return canvas()._icon_widgets().size() >= icons; }, 10000);
         canvas().repaint();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return canvas()._icon_widgets().size() >= icons;

@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "ui/companion/companion_window.h"
 #include "ui/companion/companion_window_cards.h"
+#include "support/event_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -94,10 +96,16 @@ double longest_pass_until_placed(ui::VirtualDesktopCompanionWindow &window, bool
 {
     double longest = 0;
     QElapsedTimer pass;
-    while (window.loading() || window.placing_cards() || (first_box && !cards_placed(window))) {
+    const auto waiting = [&] {
+        return window.loading() || window.placing_cards() || (first_box && !cards_placed(window));
+    };
+    while (waiting()) {
         pass.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, pass.nsecsElapsed() / 1e6);
+        // Asleep between the timed passes, so the reader gets the CPU.
+        if (waiting())
+            QThread::usleep(200);
     }
     return longest;
 }
@@ -153,13 +161,11 @@ void BM_CompanionFirstPaintOfALargeFolder(benchmark::State &state)
     core::VirtualEngine(data.db).set_active_workspace(data.large);
     for (auto _ : state) {
         ui::VirtualDesktopCompanionWindow window(data.db);
-        while (window.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        test::run_events_until([&] { return !window.loading(); }, 60000);
         QElapsedTimer first;
         first.start();
         window.show();
-        while (!cards_placed(window))
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        test::run_events_until([&] { return cards_placed(window); }, 60000);
         window.repaint();
         state.SetIterationTime(first.nsecsElapsed() / 1e9);
         state.counters["cards_built"] = window.fences()[0]->card_grid()->cards_built();

@@ -10,6 +10,7 @@
 #include "core/web/web_favicon_worker.h"
 #include "core/web/web_icons.h"
 #include "platform/windows.h"
+#include "support/event_wait.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +81,6 @@ public:
     // deferred placement and the deferred title fit have run.
     static void until_laid_out(const std::vector<std::unique_ptr<DesktopFenceWidget>> &fences)
     {
-        const QDeadlineTimer deadline(10000);
         const auto settled = [&] {
             for (const auto &fence : fences) {
                 if (fence->reflow_timer()->isActive() || fence->scroll_area()->viewport()->width() <= 20)
@@ -90,8 +89,7 @@ public:
             return true;
         };
         QCoreApplication::processEvents();
-        while (!settled() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_until(settled, 10000);
     }
 
     static void dispose(std::vector<std::unique_ptr<DesktopFenceWidget>> &fences)
@@ -184,7 +182,6 @@ void BM_FaviconFannedOutToFiveFences(benchmark::State &state)
             shown.push_back(probe->icon_pixmap().cacheKey());
         state.ResumeTiming();
         Q_EMIT core::get_web_icon_events()->favicon_ready(QStringLiteral("example.com"));
-        const QDeadlineTimer deadline(10000);
         const auto refreshed = [&] {
             for (size_t i = 0; i < probes.size(); ++i) {
                 if (probes[i]->icon_pixmap().cacheKey() == shown[i])
@@ -192,8 +189,7 @@ void BM_FaviconFannedOutToFiveFences(benchmark::State &state)
             }
             return true;
         };
-        while (!refreshed() && !deadline.hasExpired())
-            QCoreApplication::processEvents();
+        test::run_events_until(refreshed, 10000);
     }
     state.counters["fences"] = kFences;
     state.counters["web_tiles"] = kFences * kEntries;

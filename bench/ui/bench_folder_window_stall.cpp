@@ -10,13 +10,13 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/event_wait.h"
 #include "support/stall_meter.h"
 #include "ui/dialogs/folder_window/folder_window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -70,10 +70,7 @@ Folder &folder()
 // Turns the loop for `ms` milliseconds.
 void settle_for(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::run_events_for(ms);
 }
 
 // The longest gap between two turns of the loop from `action` (run from

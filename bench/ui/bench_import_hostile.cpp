@@ -19,6 +19,7 @@
 #include "core/storage/database.h"
 #include "core/sharing/import_reader.h"
 #include "core/sharing/work_watch.h"
+#include "support/event_wait.h"
 #include "support/worlds/hostile_workspace_files.h"
 #include "support/resident_memory.h"
 #include "support/stall_meter.h"
@@ -137,8 +138,7 @@ void BM_ReaderGoesMidAnalysis(benchmark::State &state)
                 ui::dialogs::prepare_import_review(db, path, read, watch.get());
             },
             watch, [&](int reported) { percent = reported; });
-        while (percent < 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        test::run_events_until([&] { return percent >= 10; }, 600000);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();

@@ -9,6 +9,7 @@
 #include "core/sharing/factory_reset.h"
 #include "core/storage/sqlite.h"
 #include "support/doubles/reset_doubles.h"
+#include "support/event_wait.h"
 #include "support/prompts/silent_prompts.h"
 #include "support/stall_meter.h"
 #include "ui/dialogs/sharing/factory_reset_dialog.h"
@@ -131,10 +132,7 @@ void BM_ResetBackupCancelStall(benchmark::State &state)
         auto dialog = reset_window(stage, int(state.range(0)));
         dialog->_on_reset();
         // The worker is well into the rows by then.
-        QElapsedTimer begun;
-        begun.start();
-        while (begun.elapsed() < 30)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::run_events_for(30);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();

@@ -211,15 +211,15 @@ void BM_SettingsThemeTileClickToPaint(benchmark::State &state)
         QTimer turn;
         QObject::connect(&turn, &QTimer::timeout,
                          [&] { turns.emplace_back(clock.nsecsElapsed(), bench::thread_cpu_ns()); });
-        turn.start(0);
+        turn.start(bench::kTurnMs);
         while (frame.painted_ns() < 0 && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const qint64 painted = frame.painted_ns();
         paint_cpu_sum += double(frame.painted_cpu_ns() - cpu_start) / 1e6;
         state.SetIterationTime(double(painted) / 1e9);
         // The rest of the change (the glass cross-fade lasts 260 ms).
         while (clock.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         turn.stop();
         frame.arm(nullptr);
         // A turn that ends after the frame counts from the frame on.

@@ -10,6 +10,7 @@
 #include "core/wallpaper/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
+#include "support/event_wait.h"
 #include "support/photographs.h"
 #include "support/resident_memory.h"
 #include "support/stall_meter.h"
@@ -146,7 +147,7 @@ double longest_stall_ms(const WallpaperSelectionDialog &dialog, double &cpu_ms)
     qint64 since_cpu = bench::thread_cpu_ns();
     qint64 longest = 0;
     QTimer tick;
-    tick.setInterval(0);
+    tick.setInterval(bench::kTurnMs);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 cpu = bench::thread_cpu_ns();
         if (since.nsecsElapsed() > longest) {
@@ -328,13 +329,8 @@ bool shown_cards_have_pictures(const WallpaperSelectionDialog &dialog, const QSc
 // when that took more than a minute.
 bool wait_for_shown_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!shown_cards_have_pictures(dialog, scroll)) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
+    if (!test::run_events_until([&] { return shown_cards_have_pictures(dialog, scroll); }, 60000))
+        return false;
     QCoreApplication::processEvents();
     return true;
 }

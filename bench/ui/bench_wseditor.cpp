@@ -9,6 +9,7 @@
 #include "base/profile.h"
 #include "platform/macos.h"
 #include "platform/windows.h"
+#include "support/event_wait.h"
 #include "support/photographs.h"
 #include "support/resident_memory.h"
 #include "support/turn_gaps.h"
@@ -302,13 +303,8 @@ bool shown_cards_have_pictures(QScrollArea &scroll, ui::dialogs::WallpaperGridVi
 
 bool wait_for_shown_pictures(QScrollArea &scroll, ui::dialogs::WallpaperGridView &grid)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!shown_cards_have_pictures(scroll, grid)) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
+    if (!test::run_events_until([&] { return shown_cards_have_pictures(scroll, grid); }, 60000))
+        return false;
     QCoreApplication::processEvents();
     return true;
 }

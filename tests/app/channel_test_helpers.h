@@ -7,10 +7,9 @@
 #include "app/single_instance.h"
 
 #include "base/config.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -28,20 +27,12 @@ namespace kestrune::test {
 
 inline bool pump_until(const std::function<bool()> &done, int timeout_ms = 3000)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return run_events_until(done, timeout_ms);
 }
 
 inline void pump_for(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    run_events_for(ms);
 }
 
 // Runs `work` on its own thread and serves this thread's events until it

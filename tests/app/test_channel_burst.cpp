@@ -90,10 +90,14 @@ TEST(ChannelBurst, TheAnswerGoesOutBeforeTheWorkTheStoreQueued)
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     QStringList stored;
+    int worked = 0;
     QObject::connect(&server, &app::SingleInstanceServer::add_item_requested, &server,
                      [&](int, const QString &path, app::ChannelReply *) {
                          stored << path;
-                         QTimer::singleShot(0, &server, [] { QThread::msleep(kBusyAfterEachMs); });
+                         QTimer::singleShot(0, &server, [&worked] {
+                             QThread::msleep(kBusyAfterEachMs);
+                             ++worked;
+                         });
                      });
     app::ChannelTimings timings;
     timings.answer_ms = 700;
@@ -106,6 +110,9 @@ TEST(ChannelBurst, TheAnswerGoesOutBeforeTheWorkTheStoreQueued)
         EXPECT_EQ(answer.status, app::ChannelAnswer::Status::Answered) << answer.reason.toStdString();
         EXPECT_TRUE(answer.ok) << answer.reason.toStdString();
         EXPECT_TRUE(stored.contains(path));
+        // The work the store queued is done before the next launch asks,
+        // however soon the wait above saw this launch end.
+        ASSERT_TRUE(test::pump_until([&] { return worked == i + 1; }, 10000));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "support/worlds/document_items.h"
 #include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
+#include "support/thread_wait.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/items/icon_places.h"
 #include "ui/desktop/changes/file_change_ui.h"
@@ -23,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -100,9 +99,7 @@ TEST_F(ChannelWithMissingTargets, TheInstanceAnswersAndSwitchesWhileTheHistoryTa
     std::atomic<bool> held = false;
     journal->_set_summary_gate([&](const std::atomic_bool &stopping) {
         held = true;
-        const QDeadlineTimer limit(120000);
-        while (!m_go && !stopping && !limit.hasExpired())
-            std::this_thread::yield();
+        test::sleep_until([&] { return m_go || stopping; }, 120000);
     });
     // Every tracked item is compared with the disk after the start; the
     // summary of its findings reaches the journal.

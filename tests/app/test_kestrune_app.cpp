@@ -5,6 +5,7 @@
 #include "core/text/i18n.h"
 #include "platform/windows.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/logs/category_log.h"
 #include "support/prompts/dialog_driver.h"
 #include "support/prompts/prompt_script.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -495,9 +495,7 @@ bool sendAndWait(const KestruneApp &app, const QByteArray &bytes, Done done)
     socket.write(bytes);
     socket.flush();
     socket.waitForBytesWritten(2000);
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    kestrune::test::run_events_until(done, 10000);
     socket.disconnectFromServer();
     return done();
 }
@@ -646,9 +644,7 @@ TEST_F(KestruneAppTest, AWorkspaceFileOnAnotherMachineNeverReachesTheDock)
     const QString gone = kestrune::test::makeTempDir(QStringLiteral("gone")) + QStringLiteral("/gone.kestrune");
     prompts->expect(kestrune::ui::PromptKind::Critical);
     EXPECT_TRUE(app.open_workspace_import(gone));
-    QDeadlineTimer deadline(10000);
-    while (handled == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    kestrune::test::run_events_until([&] { return handled != 0; }, 10000);
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(reviewed);
     EXPECT_EQ(prompts.asked().size(), 1);

@@ -29,6 +29,7 @@
 #include "ui/scripted_prompts.h"
 #include "ui/widgets/smooth_menu.h"
 
+#include "support/event_wait.h"
 #include "support/prompts/dialog_driver.h"
 #include "support/worlds/engine_fixture.h"
 #include "support/prompts/prompt_script.h"
@@ -52,7 +53,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -91,14 +91,7 @@ void run_timers_due_within(int ms)
 
 bool wait_until(const std::function<bool()> &done, int timeout_ms)
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return test::run_events_until(done, timeout_ms);
 }
 
 // Runs `work` with standard output going to a file and returns what it

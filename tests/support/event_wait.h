@@ -2,7 +2,8 @@
 
 // Running the event loop in tests: for a fixed span, so the single-shot
 // timers due within it fire, until a condition holds, or until the events
-// posted so far have all been delivered.
+// posted so far have all been delivered. Each waits asleep between events,
+// never spinning.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,14 +25,22 @@ inline void run_events_for(int ms)
     loop.exec();
 }
 
-// Runs the event loop until `done` holds or `timeout_ms` have passed.
+// How long a wait sleeps at most before it looks at its condition again, so
+// what another thread changes without posting an event is still seen soon.
+inline constexpr int kWaitTickMs = 5;
+
+// Runs the event loop until `done` holds or `timeout_ms` have passed. The
+// thread sleeps between events (a short repeating timer wakes it), so the
+// workers it waits for get the CPU even on one core.
 inline bool run_events_until(const std::function<bool()> &done, int timeout_ms = 5000)
 {
     const QDeadlineTimer deadline(timeout_ms);
+    QTimer tick;
+    tick.start(kWaitTickMs);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -93,7 +93,7 @@ TEST_F(X11About, EscapeClosesIt)
     test::OtherClient keyboard(test::x11_session()->display());
     ASSERT_TRUE(keyboard.connected());
     m_dialog->activateWindow();
-    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == m_dialog.get(); }));
+    ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(m_dialog.get()); }));
     keyboard.press({XK_Escape});
     EXPECT_TRUE(wait_until([&] { return !m_dialog->isVisible(); }));
     EXPECT_EQ(m_dialog->result(), QDialog::Rejected);

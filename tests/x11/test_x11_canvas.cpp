@@ -7,6 +7,7 @@
 #include "core/engine/engine.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
 #include "support/x11/x11_session.h"
@@ -18,9 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -117,9 +116,7 @@ TEST(X11Canvas, StaysBelowItsDockWhileActive)
     const auto dock_id = static_cast<xcb_window_t>(canvas.dock()->windowHandle()->winId());
     ASSERT_TRUE(wait_until([&] { return below(stacking(), canvas_id, dock_id); }));
     // And it stays so after the settling pins.
-    const QDeadlineTimer settle(2000);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(2000);
     EXPECT_TRUE(below(stacking(), canvas_id, dock_id));
 }
 

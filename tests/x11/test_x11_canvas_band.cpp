@@ -9,6 +9,7 @@
 #include "base/profile.h"
 #include "platform/linux/compositor.h"
 #include "support/doubles/paint_counter.h"
+#include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/x11/x11_client.h"
 #include "support/x11/x11_session.h"
@@ -240,6 +241,26 @@ protected:
                                              << band->height();
     }
 
+    // What the server shows over `area`. Without a compositor the server has
+    // drawn the canvas's paint before it answers the grab; a compositor puts
+    // the frame on the screen a little after, once it gets the CPU, so then
+    // it is what it shows once it matches the canvas painted last, or after
+    // two seconds when it never does.
+    QImage shown_once_caught_up(const QRect &area) const
+    {
+        if (!GetParam().composited)
+            return on_screen(area);
+        const QImage expected = painted_afresh(*m_canvas, area);
+        QImage seen;
+        test::run_events_until(
+            [&] {
+                seen = on_screen(area);
+                return differing_pixels(seen, expected) == 0;
+            },
+            2000);
+        return seen;
+    }
+
     // Draws a band from kFrom down to kFarCorner's row, across to it, back
     // to kNearCorner, and compares what the server shows at every step with
     // the canvas painted afresh. Leaves the band let go.
@@ -268,7 +289,7 @@ protected:
         QImage last;
         for (const QPoint &at : path) {
             ASSERT_TRUE(band_step(mouse, at));
-            const QImage seen = on_screen(swept);
+            const QImage seen = shown_once_caught_up(swept);
             EXPECT_EQ(differing_pixels(seen, painted_afresh(*m_canvas, swept)), 0)
                 << when << ": the screen differs from the canvas painted afresh with the band to " << at.x() << ","
                 << at.y();
@@ -288,7 +309,7 @@ protected:
         mouse.button(false);
         ASSERT_TRUE(
             wait_until([&] { return m_canvas->_rubber_band()->isHidden() && m_canvas_paints.paints > painted; }));
-        EXPECT_EQ(differing_pixels(on_screen(swept), painted_afresh(*m_canvas, swept)), 0)
+        EXPECT_EQ(differing_pixels(shown_once_caught_up(swept), painted_afresh(*m_canvas, swept)), 0)
             << when << ": the band's area is painted again once it is let go";
     }
 

@@ -8,6 +8,7 @@
 #include "core/engine/engine.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
 #include "support/x11/x11_session.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QWindow>
 
@@ -43,9 +43,7 @@ using test::stacking;
 
 void settle(int ms)
 {
-    const QDeadlineTimer done(ms);
-    while (!done.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(ms);
 }
 
 // Waits until the window manager has withdrawn the hidden canvas.

@@ -8,6 +8,7 @@
 #include "core/storage/database.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/logs/flight_log.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -122,12 +122,7 @@ protected:
     }
 
     // Runs the event loop for the span, so late restores show up too.
-    static void settle(int ms)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void settle(int ms) { test::run_events_for(ms); }
 
     // An ordinary window of another application, focused.
     xcb_window_t focused_other_window()

@@ -86,7 +86,7 @@ TEST_F(X11Companion, EscFromTheKeyboardHidesItAndShowingAgainKeepsTheContentWith
     test::OtherClient keyboard(test::x11_session()->display());
     ASSERT_TRUE(keyboard.connected());
     m_window->activateWindow();
-    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == m_window.get(); }));
+    ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(m_window.get()); }));
 
     keyboard.press({XK_Escape});
     ASSERT_TRUE(wait_until([&] { return !m_window->isVisible(); }));
@@ -100,7 +100,7 @@ TEST_F(X11Companion, EscFromTheKeyboardHidesItAndShowingAgainKeepsTheContentWith
     EXPECT_TRUE(wait_until([&] { return test::viewable_on_server(id(m_window.get())); }));
     // Esc still hides it, once it has the focus again.
     m_window->activateWindow();
-    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == m_window.get(); }));
+    ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(m_window.get()); }));
     keyboard.press({XK_Escape});
     EXPECT_TRUE(wait_until([&] { return !m_window->isVisible(); }));
     EXPECT_EQ(closed, 2);

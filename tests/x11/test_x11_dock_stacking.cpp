@@ -8,6 +8,7 @@
 
 #include "core/storage/database.h"
 #include "platform/linux/x11_connection.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
 #include "support/x11/x11_session.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
@@ -125,12 +125,7 @@ protected:
                && property(dock_id(), "_NET_WM_DESKTOP") == std::vector<std::uint32_t>{0xFFFFFFFF};
     }
 
-    static void settle(int ms)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void settle(int ms) { test::run_events_for(ms); }
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;

@@ -7,6 +7,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/slider_handle.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
@@ -212,9 +213,7 @@ TEST_F(X11FencePopover, TheButtonClickedWhileItIsOpenLeavesOneConsistentState)
     // the click then reaches the button is the window system's business.
     m_mouse->click(m_fence->btn_opacity()->mapToGlobal(m_fence->btn_opacity()->rect().center()));
     ASSERT_TRUE(wait_until([&] { return !popover->isVisible(); }));
-    QDeadlineTimer settle(500);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(500);
 
     EXPECT_EQ(committed(), QList<int>{76});
     EXPECT_EQ(m_fence->header_popup_open(), shown() != nullptr);

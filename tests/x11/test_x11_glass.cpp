@@ -5,6 +5,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
 #include "support/x11/x11_session.h"
@@ -16,9 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPainter>
-#include <QThread>
 #include <QWidget>
 
 #include <functional>
@@ -34,11 +33,7 @@ using test::wait_until;
 // draw them.
 void settle(int ms = 500)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    test::run_events_for(ms);
 }
 
 // An undecorated window filled with one colour.

@@ -6,6 +6,7 @@
 #include "core/storage/database.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/logs/flight_log.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
@@ -88,9 +89,7 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
 
     // The bell right after that close (the clock has not moved): ignored.
     mouse.click(bell_centre());
-    QDeadlineTimer settle(500);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(500);
     EXPECT_FALSE(shown()) << "debounced";
 
     now += 0.3;
@@ -105,9 +104,7 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     test::FlightLogReader log;
     mouse.click(bell_centre());
     ASSERT_TRUE(wait_until([&] { return !shown(); }));
-    settle = QDeadlineTimer(500);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::run_events_for(500);
     EXPECT_FALSE(shown()) << "the click did not open it again";
     EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("reason=click_outside")))
         << log.lines().join(QLatin1Char('\n')).toStdString();

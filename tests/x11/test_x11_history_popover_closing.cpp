@@ -8,6 +8,7 @@
 #include "core/storage/database.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/logs/flight_log.h"
 #include "support/test_env.h"
 #include "support/x11/x11_client.h"
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QWidget>
@@ -117,12 +117,7 @@ protected:
     }
 
     // Lets the events of half a second arrive, to see that nothing happens.
-    static void settle()
-    {
-        const QDeadlineTimer settle(500);
-        while (!settle.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void settle() { test::run_events_for(500); }
 
     QStringList close_reasons() const
     {

@@ -128,7 +128,7 @@ TEST_F(X11LegalViewer, EscFromTheKeyboardEndsItAndTheAboutWindowHasTheFocusAgain
 {
     const int result = open_licences([&](ui::ThirdPartyLicensesDialog &viewer) {
         viewer.activateWindow();
-        ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &viewer; }));
+        ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(&viewer); }));
         m_keyboard.press({XK_Escape});
     });
     EXPECT_EQ(result, QDialog::Rejected);

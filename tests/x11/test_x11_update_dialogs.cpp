@@ -217,7 +217,7 @@ protected:
     {
         if (closing == Closing::escape) {
             window.activateWindow();
-            ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &window; }));
+            ASSERT_TRUE(wait_until([&] { return test::holds_keyboard(&window); }));
             m_keyboard.press({XK_Escape});
         } else {
             m_pager.close_window(id(&window));

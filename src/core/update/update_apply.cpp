@@ -1,12 +1,12 @@
 #include "core/update/update_apply.h"
 
 #include "base/profile.h"
-#include "base/runtime.h"
 #include "core/update/update_checks.h"
 #include "core/update/update_download.h"
 #include "core/update/update_info.h"
 #include "core/update/update_scripts.h"
 #include "core/update/zip_reader.h"
+#include "platform/macos.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/process_spawn.h"
 
@@ -192,12 +192,13 @@ ApplyResult apply_windows(const PackageToApply &package, QFile &opened_package, 
 
 RunningProgram RunningProgram::from_process()
 {
+    // The build's facts as a restart reads them, so a test that stands for
+    // another build reaches the apply too.
+    const platform::macos::RunningBuild build = platform::macos::running_build();
     RunningProgram program;
     program.pid = QCoreApplication::applicationPid();
-    const QString path = QCoreApplication::applicationFilePath();
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    program.executable = resolved.isEmpty() ? path : resolved;
-    program.packaged = runtime::is_frozen();
+    program.executable = build.executable;
+    program.packaged = build.packaged;
     return program;
 }
 

@@ -32,7 +32,9 @@ struct PackageToApply
 };
 
 // What the apply knows of the running program; from_process() reads it
-// from this process, tests describe a program of their own.
+// from this process and its build (platform::macos::running_build(), which
+// a ScopedRunningBuild may stand in for), tests describe a program of their
+// own.
 struct RunningProgram
 {
     qint64 pid = 0;

@@ -7,6 +7,7 @@
 #include "support/event_wait.h"
 #include "support/logs/log_flush_watch.h"
 #include "support/test_env.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QThread>
 
@@ -528,10 +528,7 @@ TEST_F(FileIndexWorld, TheServiceStopsAndJoinsItsScanWhenItGoes)
             if (scanned != 50)
                 return;
             reported.release();
-            const QDeadlineTimer deadline(30000);
-            while (!watched->_stop_requested() && !deadline.hasExpired())
-                QThread::yieldCurrentThread();
-            stop_seen = watched->_stop_requested();
+            stop_seen = kestrune::test::sleep_until([watched] { return watched->_stop_requested(); }, 30000);
         },
         Qt::DirectConnection);
     ASSERT_TRUE(service->start(indexed));

@@ -10,14 +10,13 @@
 #include "base/profile.h"
 #include "platform/native/process_launcher.h"
 #include "support/logs/category_log.h"
+#include "support/thread_wait.h"
 #include "support/worlds/engine_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QHash>
-#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -569,10 +568,7 @@ struct RestoreGate
     {
         auto *gate = static_cast<RestoreGate *>(sqlite3_user_data(context));
         if (!gate->holding.exchange(true)) {
-            const QDeadlineTimer deadline(30000);
-            while (!gate->writing && !deadline.hasExpired())
-                QThread::yieldCurrentThread();
-            gate->write_began_inside = gate->writing.load();
+            gate->write_began_inside = test::sleep_until([gate] { return gate->writing.load(); }, 30000);
         }
         sqlite3_result_null(context);
     }
@@ -604,10 +600,8 @@ TEST_F(Merge, ASettingsWriteDuringARestoreSucceeds)
         });
         restored = m_backup.import_backup_json(path("backup.json"));
     });
-    const QDeadlineTimer deadline(30000);
-    while (!gate.holding && !deadline.hasExpired())
-        QThread::yieldCurrentThread();
-    EXPECT_TRUE(gate.holding) << "the restore never reached its first workspace";
+    EXPECT_TRUE(test::sleep_until([&gate] { return gate.holding.load(); }, 30000))
+        << "the restore never reached its first workspace";
     EXPECT_NO_THROW(m_db->set_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass")));
     restoring.join();
     sqlite3_trace_v2(own, 0, nullptr, nullptr);

@@ -8,11 +8,10 @@
 #include "core/sharing/backup.h"
 #include "core/sharing/import_file.h"
 #include "core/sharing/import_reader.h"
+#include "support/event_wait.h"
 #include "support/logs/category_log.h"
 #include "support/worlds/engine_fixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <optional>
@@ -260,9 +259,7 @@ TEST_F(ImportFile, AStepAfterTheReadThatThrowsStillHandsTheReadBackAsUnreadable)
         path("ours.kestrune"), &asker, [&](const QString &, const core::ImportRead &read) { handed = read; },
         [](const QString &, core::ImportRead &) { throw std::runtime_error("database is locked"); });
 
-    const QDeadlineTimer deadline(10000);
-    while (!handed && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::run_events_until([&] { return handed.has_value(); }, 10000);
     ASSERT_TRUE(handed.has_value()) << "the read was never handed back";
     EXPECT_FALSE(handed->document.has_value());
     EXPECT_FALSE(handed->prepared.has_value());

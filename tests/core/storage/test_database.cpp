@@ -1,5 +1,6 @@
 #include "core/storage/database.h"
 #include "support/test_env.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -628,16 +629,10 @@ TEST(KeptConnections, RemovedOrClosedFileIsOpenedAfresh)
 
 // ---- the GUI thread's writes go before a worker's batches -----------------
 
-// Spins until `ready` holds or a generous bound passes; the caller asserts.
+// Waits until `ready` holds or a generous bound passes; the caller asserts.
 bool eventually(const std::function<bool()> &ready)
 {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > give_up)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    return kestrune::test::sleep_until(ready, 20000);
 }
 
 struct TurnstileFixture : ::testing::Test
@@ -677,8 +672,7 @@ TEST_F(TurnstileFixture, AGuiWriteWaitsForTheBatchUnderWay)
     std::thread worker([&] {
         const WriteTurnstile::BackgroundTurn batch(turnstile);
         entered = true;
-        while (!release)
-            std::this_thread::yield();
+        eventually([&] { return release.load(); });
         note("batch");
     });
     std::thread releaser([&] {

@@ -3,10 +3,9 @@
 // shutdown with a later restart.
 
 #include "core/sync/delete_scheduler.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
 
 #include <atomic>
 #include <chrono>
@@ -190,9 +189,7 @@ TEST(DeleteScheduler, ShutdownDropsWaitingTasksAndJoinsARunningOne)
     // Shutdown drops the waiting task before it joins: the gate opens only
     // once the queue is empty, so the worker cannot take the dropped task
     // between the running one and the join.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (scheduler.pending() != 0 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::yield();
+    kestrune::test::sleep_until([&] { return scheduler.pending() == 0; }, 10000);
     EXPECT_EQ(scheduler.pending(), 0u);
     // Shutdown waits for the running task: it cannot return before the
     // gate opens, and once it returns the task has finished.
@@ -235,9 +232,7 @@ TEST(DeleteScheduler, ATaskSchedulingDuringShutdownDoesNotHangIt)
     std::thread closer([&] { scheduler.shutdown(); });
     // Shutdown has taken the thread once the waiting task is gone; only then
     // does the running task schedule again.
-    const QDeadlineTimer deadline(10000);
-    while (scheduler.pending() != 0 && !deadline.hasExpired())
-        std::this_thread::yield();
+    kestrune::test::sleep_until([&] { return scheduler.pending() == 0; }, 10000);
     ASSERT_EQ(scheduler.pending(), 0u);
     gate.release();
     closer.join();

@@ -9,16 +9,15 @@
 #include "support/logs/category_log.h"
 #include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -98,9 +97,7 @@ TEST_F(MissingSummary, TheEntriesAreStoredOnTheWorkerWhileTheEventLoopTurns)
         entered = true;
         // Held until the test lets go (or the journal goes, should a check
         // below fail first); bounded, so a fault cannot hang the run.
-        const QDeadlineTimer limit(30000);
-        while (!released && !stopping && !limit.hasExpired())
-            std::this_thread::yield();
+        sleep_until([&] { return released || stopping; }, 30000);
     });
 
     m_journal->record_reconcile_summary(summary_of(targets));
@@ -163,9 +160,7 @@ TEST_F(MissingSummary, AJournalThatGoesStopsTheBookkeepingBeforeItWrites)
     m_journal->_set_summary_gate([&](const std::atomic_bool &stopping) {
         entered = true;
         // Held until the journal goes; bounded, so a fault cannot hang the run.
-        const QDeadlineTimer limit(30000);
-        while (!stopping.load() && !limit.hasExpired())
-            std::this_thread::yield();
+        sleep_until([&] { return stopping.load(); }, 30000);
     });
     m_journal->record_reconcile_summary(summary_of(gone_items(QStringLiteral("Imported"), 2000)));
     ASSERT_TRUE(run_events_until([&] { return entered.load(); }));

@@ -10,6 +10,7 @@
 
 #include "core/sync/target_sync_posts.h"
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -648,8 +649,7 @@ TEST_F(Pairing, DeletionsExpireWhileTheWatcherThreadKeepsReporting)
             }
             // The next round replaces what is still waiting: it starts as
             // this round's deletions expire.
-            while (running && expired().size() == seen)
-                std::this_thread::yield();
+            kestrune::test::sleep_until([&] { return !running || expired().size() != seen; }, 30000);
         }
     });
     const bool expiries_came = wait_for_expiries(50);

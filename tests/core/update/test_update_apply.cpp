@@ -6,6 +6,7 @@
 #include "core/update/update_info.h"
 #include "core/update/update_scripts.h"
 #include "core/update/zip_reader.h"
+#include "platform/macos.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/win32/package_identity.h"
 #include "platform/native/process_spawn.h"
@@ -296,7 +297,9 @@ TEST(UpdateApplyMac, APackageReplacedAfterItsCheckIsNotWhatIsUnpacked)
 
 // The record of this process: its id, its executable with links resolved
 // and the build's packaged setting, which decides how the Windows patch
-// starts the program again.
+// starts the program again. A test build is never packaged, so the record
+// is read again while this process stands for a packaged build and for an
+// unpackaged one: each is recorded as it is.
 TEST(UpdateApply, TheRunningProgramIsThisProcessAsItWasBuilt)
 {
     const RunningProgram program = RunningProgram::from_process();
@@ -304,6 +307,19 @@ TEST(UpdateApply, TheRunningProgramIsThisProcessAsItWasBuilt)
     EXPECT_EQ(program.pid, qint64(::getpid()));
     EXPECT_EQ(program.executable, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     EXPECT_EQ(program.packaged, runtime::is_frozen());
+
+    const platform::macos::RunningBuild builds[] = {
+        {true, QStringLiteral("/opt/kestrune/bin/kestrune")},
+        {false, QStringLiteral("/home/dev/kestrune/build/kestrune")},
+    };
+    for (const platform::macos::RunningBuild &build : builds) {
+        SCOPED_TRACE(build.packaged ? "packaged" : "unpackaged");
+        const platform::macos::ScopedRunningBuild standing(build);
+        const RunningProgram recorded = RunningProgram::from_process();
+        EXPECT_EQ(recorded.packaged, build.packaged);
+        EXPECT_EQ(recorded.executable, build.executable);
+        EXPECT_EQ(recorded.pid, qint64(::getpid()));
+    }
 }
 
 TEST(UpdateApply, APackageAlteredAfterItsDownloadIsNeitherUnpackedNorStarted)

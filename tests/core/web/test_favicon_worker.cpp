@@ -1,5 +1,6 @@
 #include "core/web/web_favicon_worker.h"
 #include "core/web/web_icons.h"
+#include "support/event_wait.h"
 #include "support/net/http_test_server.h"
 #include "support/logs/category_log.h"
 #include "support/net/loopback_network.h"
@@ -55,11 +56,7 @@ public:
 
 void processEventsFor(int msecs)
 {
-    const QDeadlineTimer deadline(msecs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    test::run_events_for(msecs);
 }
 
 class FaviconWorker : public ::testing::Test

@@ -8,6 +8,7 @@
 
 #include "support/logs/category_log.h"
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include <sys/inotify.h>
 
@@ -438,10 +438,8 @@ TEST(InotifyObserver, AThreadBusyInAHandlerIsLetGoOfAndDeliversNothingMore)
     const std::shared_ptr<std::atomic_int> calls = blocking->calls;
     const std::weak_ptr<Blocking> watched = blocking;
     blocking.reset();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!watched.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_TRUE(watched.expired()) << "the thread let go of never ended";
+    ASSERT_TRUE(kestrune::test::sleep_until([&] { return watched.expired(); }, 10000))
+        << "the thread let go of never ended";
     EXPECT_EQ(calls->load(), 1);
     // The thread object itself goes with the owner's next round of
     // deferred deletions, once its end has been announced.

@@ -6,6 +6,7 @@
 
 #include "support/event_wait.h"
 #include "support/test_env.h"
+#include "support/thread_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,7 @@ TEST_F(PictureCache, ACacheGoingWhileTheToolRunsWaitsForIt)
     m_ask.hold();
     auto cache = std::make_unique<DesktopPictureCache>(m_ask.ask(), m_settings, 0);
     cache->picture();
-    while (m_ask.asks() == 0)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(kestrune::test::sleep_until([this] { return m_ask.asks() > 0; }, 30000));
     // Let go only once the cache has begun to go.
     std::jthread releaser([this] {
         QThread::msleep(50);

@@ -6,13 +6,14 @@
 // own.
 
 #include "platform/linux/x11_connection.h"
+#include "support/event_wait.h"
 
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPoint>
 #include <QRect>
-#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -125,6 +126,20 @@ inline bool viewable_on_server(xcb_window_t window)
     return viewable;
 }
 
+// Whether `widget`'s window holds the keyboard for Qt and for the window
+// manager (the root's _NET_ACTIVE_WINDOW), so a key pressed through the
+// server now reaches it. Qt may call a window active a little before the
+// window manager has finished activating it.
+inline bool holds_keyboard(const QWidget *widget)
+{
+    if (!widget || QApplication::activeWindow() != widget || !widget->windowHandle())
+        return false;
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto active = window_property(root, "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active.front() == static_cast<xcb_window_t>(widget->windowHandle()->winId());
+}
+
 // The window's rectangle on the root window as the server has it now; Qt
 // learns of a move or resize only once the server reports it.
 inline QRect server_geometry(xcb_window_t window)
@@ -170,14 +185,7 @@ inline bool on_top_at(xcb_window_t window, QPoint at)
 // manager may take its time to map and stack.
 inline bool wait_until(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(15000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return run_events_until(done, 15000);
 }
 
 // A connection of its own to the X server, as another application has:

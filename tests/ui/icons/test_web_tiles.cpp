@@ -1,6 +1,7 @@
 #include "ui/icons/web_tiles.h"
 
 #include "core/web/web_icons.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 
 #include "support/test_pictures.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -179,11 +179,7 @@ TEST_F(WebTiles, NoDomainGivesNothing)
 TEST_F(WebTiles, ARequestedTileArrivesOnTheGuiThreadOnlyWhileItsContextLives)
 {
     cacheFavicon(QStringLiteral("example.com"), test::solid_favicon_png(32, 32, Qt::red));
-    const auto settle = [] {
-        const QDeadlineTimer deadline(100);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    const auto settle = [] { test::run_events_for(100); };
 
     auto context = std::make_unique<QObject>();
     QList<QSize> tiles;

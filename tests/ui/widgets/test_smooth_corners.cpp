@@ -11,6 +11,7 @@
 #include "platform/native/win32/windows_version.h"
 #include "platform/native/win32/windows_version_standin.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QWindow>
 #include <QEvent>
 #include <QFrame>
@@ -1034,14 +1034,9 @@ QWidget *build_showcase()
 // round trips to the server, offscreen it is immediate.
 void settle(QWidget *window)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    QElapsedTimer paint;
-    paint.start();
-    while (paint.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    kestrune::test::run_events_until(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 3000);
+    kestrune::test::run_events_for(300);
 }
 
 QImage capture(QWidget *window)

@@ -6,6 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "core/sync/watcher.h"
+#include "support/event_wait.h"
 #include "support/logs/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -40,15 +40,9 @@ using core::DatabaseManager;
 using core::VirtualEngine;
 
 // Runs the event loop until `done` or five seconds have passed.
-template <typename Done>
-bool wait_until(Done done)
+bool wait_until(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
+    return test::run_events_until(done, 5000);
 }
 
 class CanvasConstruction : public ::testing::Test

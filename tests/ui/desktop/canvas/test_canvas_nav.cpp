@@ -6,6 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 #include "support/test_env.h"
 #include "support/worlds/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -36,7 +37,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <thread>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -420,8 +420,7 @@ TEST_F(FolderWindow, ADropWrittenAsTheWindowClosesReachesTheFenceAndTargetSync)
                 return;
             written.release();
             // Held until the close stops the worker: its answer never comes.
-            while (!stop())
-                std::this_thread::yield();
+            test::sleep_until(stop, 120000);
         });
         QMimeData mime;
         mime.setUrls(urls);

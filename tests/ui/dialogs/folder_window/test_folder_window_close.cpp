@@ -8,6 +8,7 @@
 // certain.
 
 #include "support/event_wait.h"
+#include "support/thread_wait.h"
 #include "support/worlds/folder_window_world.h"
 #include "ui/dialogs/folder_window/unfinished_drops.h"
 
@@ -88,10 +89,10 @@ VirtualFolderWindow::DropGate holding_gate(const Hold &hold, QSemaphore &reached
         if (step != hold.step || ++*turns != hold.turn)
             return;
         reached.release();
-        // The close is asked on the GUI thread while the worker waits here,
-        // asleep between looks: nothing else is waited for.
-        while (hold.wait_for_close && !closing())
-            QThread::msleep(1);
+        // The close is asked on the GUI thread while the worker waits here:
+        // nothing else is waited for.
+        if (hold.wait_for_close)
+            test::sleep_until(closing, 120000);
     };
 }
 

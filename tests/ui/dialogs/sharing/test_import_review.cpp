@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -572,6 +573,44 @@ QColor edge_colour(const QImage &shot, const QRect &rect, const QColor &against)
     return best;
 }
 
+// Presses Tab until `target` has the focus; false when as many presses as
+// the window has widgets went by without reaching it.
+bool tab_to(const QWidget &window, const QWidget *target)
+{
+    const qsizetype bound = window.findChildren<QWidget *>().size() + 1;
+    for (qsizetype press = 0; press < bound && QApplication::focusWidget(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == target)
+            return true;
+    }
+    return false;
+}
+
+// The size the style asks for `button` in the state with the focus or in
+// the one without, whatever state the button is in.
+QSize size_asked(const QPushButton &button, bool focused)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.state.setFlag(QStyle::State_HasFocus, focused);
+    const QSize label = button.fontMetrics().size(Qt::TextShowMnemonic, button.text());
+    return button.style()->sizeFromContents(QStyle::CT_PushButton, &option, label, &button);
+}
+
+// The smallest rectangle that holds every pixel in which `a` and `b` differ.
+QRect changed_area(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 // The focused button and the focused box each show a frame that stands out
@@ -597,22 +636,31 @@ TEST(ImportReviewShots, TheFocusedButtonAndBoxShowAFrameUnderTwoThemes)
             return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
         };
         const QImage unfocused = dialog.grab().toImage();
+        // Where the buttons stand before either has the focus.
+        const QRect cancel_at = rect_of(cancel);
+        const QRect apply_at = rect_of(apply);
         // The buttons' own fills, from their middles.
-        const QColor cancel_fill = unfocused.pixelColor(rect_of(cancel).left() + 6, rect_of(cancel).center().y());
-        const QColor apply_fill = unfocused.pixelColor(rect_of(apply).left() + 6, rect_of(apply).center().y());
+        const QColor cancel_fill = unfocused.pixelColor(cancel_at.left() + 6, cancel_at.center().y());
+        const QColor apply_fill = unfocused.pixelColor(apply_at.left() + 6, apply_at.center().y());
         for (QPushButton *button : {cancel, apply}) {
             SCOPED_TRACE(button->text().toStdString());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            while (QApplication::focusWidget() != button)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(tab_to(dialog, button)) << "Tab never reaches the button";
             QCoreApplication::processEvents();
             const QImage focused = dialog.grab().toImage();
             test::save_shot(focused, QStringLiteral("import_review_focus_%1_%2")
                                          .arg(QLatin1String(theme), button == cancel ? QStringLiteral("cancel")
                                                                                     : QStringLiteral("apply")));
-            const QRect where = rect_of(button);
+            const QRect where = button == cancel ? cancel_at : apply_at;
             EXPECT_NE(focused.copy(where), unfocused.copy(where)) << "the focused button is drawn apart";
-            EXPECT_EQ(button->size(), (button == cancel ? rect_of(cancel) : rect_of(apply)).size());
+            EXPECT_EQ(changed_area(unfocused, focused), where)
+                << "the frame is drawn along the button's own edge, and nothing else changes";
+            // The frame's second pixel comes out of the padding: what the
+            // style asks for with the focus is what it asks for without.
+            const QSize with_focus = size_asked(*button, true);
+            const QSize without = size_asked(*button, false);
+            EXPECT_EQ(with_focus, without) << "the button asks for " << with_focus.width() << "x" << with_focus.height()
+                                           << " with the focus, " << without.width() << "x" << without.height()
+                                           << " without";
             const QColor frame = edge_colour(focused, where, window_fill);
             const QColor fill = button == cancel ? cancel_fill : apply_fill;
             EXPECT_GE(test::wcag_contrast(frame, window_fill), 3.0) << frame.name().toStdString() << " against the window";

@@ -5,6 +5,7 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "base/profile.h"
+#include "support/event_wait.h"
 #include "support/logs/category_log.h"
 #include "support/worlds/seeded_workspaces.h"
 #include "support/logs/sql_statement_log.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -99,15 +99,7 @@ public: // the rows of a table reach the fixture through a reference
 
     int syncs() const { return m_canvas->changes().target_sync()->sync_count(); }
 
-    static void pump_for(int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-    }
+    static void pump_for(int ms) { test::run_events_for(ms); }
 
     QString already_on(const QString &name) const
     {

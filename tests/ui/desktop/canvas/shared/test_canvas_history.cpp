@@ -6,6 +6,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
+#include "support/event_wait.h"
 #include "support/logs/category_log.h"
 #include "support/logs/flight_log.h"
 #include "support/test_env.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -367,11 +367,7 @@ TEST_F(CanvasHistory, TheWatcherStartsOnce1200MsAfterConstruction)
     m_canvas->load_workspace_icons();
     EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 0) << "a reload before the start hands nothing over";
 
-    const QDeadlineTimer deadline(5000);
-    while (!m_canvas->changes()._watcher_started() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-
-    ASSERT_TRUE(m_canvas->changes()._watcher_started());
+    ASSERT_TRUE(test::run_events_until([&] { return m_canvas->changes()._watcher_started(); }));
     EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 1);
     EXPECT_TRUE(m_canvas->changes().target_sync()->reconcile_started());
     m_canvas->load_workspace_icons();
