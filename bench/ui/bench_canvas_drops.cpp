@@ -122,12 +122,12 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
         const qsizetype wanted = shown_before + kDropped;
         QElapsedTimer waited;
         waited.start();
-        while (canvas->_icon_widgets().size() < wanted && waited.elapsed() < 60000) {
+        while (canvas->icon_pool().items().size() < wanted && waited.elapsed() < 60000) {
             held.restart();
             // One event at most per pass, so each pass is one hold.
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             worst = std::max(worst, held.nsecsElapsed() / 1e9);
-            if (canvas->_icon_widgets().size() < wanted)
+            if (canvas->icon_pool().items().size() < wanted)
                 QThread::usleep(200);
         }
         // The last icons' repaint, and whatever else the drop left queued.
@@ -172,22 +172,25 @@ void BM_DropThousandFilesOntoFiveHundredItems(benchmark::State &state)
     ChildCounter counter;
     world.canvas->installEventFilter(&counter);
     int widgets = 0;
+    qsizetype on_show = 0;
     for (auto _ : state) {
         counter.widgets = 0;
         if (!world.drop())
             state.SkipWithError("the drop was not accepted");
         widgets = counter.widgets;
+        on_show = world.canvas->_icon_widgets().size();
 
         state.PauseTiming();
-        const qsizetype shown = world.canvas->_icon_widgets().size();
+        const qsizetype shown = world.canvas->icon_pool().items().size();
         if (shown != kExisting + kDropped)
             state.SkipWithError("not every dropped file became an icon");
         world.reset();
         state.ResumeTiming();
     }
     state.counters["items_after"] = kExisting + kDropped;
-    // One rebuild makes one widget per icon: 1.0 means a single reload.
-    state.counters["reloads"] = double(widgets) / double(kExisting + kDropped);
+    // Only the icons on the screen have widgets: 1.0 means the drop made
+    // each of them again, as a whole reload would.
+    state.counters["reloads"] = on_show > 0 ? double(widgets) / double(on_show) : 0.0;
 }
 BENCHMARK(BM_DropThousandFilesOntoFiveHundredItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -208,7 +211,7 @@ void BM_DropStallWithFiveThousandTracked(benchmark::State &state)
             state.SkipWithError("the drop was not accepted");
         whole += timer.nsecsElapsed() / 1e6;
         state.SetIterationTime(longest);
-        if (world.canvas->_icon_widgets().size() != kExisting + kDropped)
+        if (world.canvas->icon_pool().items().size() != kExisting + kDropped)
             state.SkipWithError("not every dropped file became an icon");
         world.reset();
     }
