@@ -6,6 +6,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/session/desktop_session.h"
@@ -26,7 +27,10 @@ namespace {
 constexpr int kIcons = 200;
 constexpr int kColumns = 20;
 
-struct DragStage
+// The screen goes in before the canvas is made and out after it is gone:
+// the canvas takes the primary screen's size, and only the icons on it get
+// a widget.
+struct DragStage : test::ScopedCanvasScreen
 {
     QTemporaryDir dir;
     std::shared_ptr<core::DatabaseManager> db;
@@ -34,7 +38,7 @@ struct DragStage
     ui::desktop::DraggableDesktopIcon *grabbed = nullptr;
     QPoint press_global;
 
-    DragStage()
+    DragStage() : test::ScopedCanvasScreen(QSize(1920, 1080))
     {
         db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
         core::VirtualEngine engine(db);
@@ -58,6 +62,8 @@ struct DragStage
         QCoreApplication::processEvents();
         canvas->icon_services().select_all_icons();
         grabbed = canvas->_icon_widgets().value(kIcons / 2);
+        if (!grabbed)
+            return;
         const QPoint grab(51, 54);
         press_global = grabbed->mapToGlobal(grab);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(grab), QPointF(press_global), Qt::LeftButton,
@@ -67,6 +73,8 @@ struct DragStage
 
     ~DragStage()
     {
+        if (!grabbed)
+            return;
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(press_global), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(grabbed, &release);
@@ -85,6 +93,10 @@ struct DragStage
 void BM_IconGroupDragStep(benchmark::State &state)
 {
     DragStage stage;
+    if (!stage.grabbed) {
+        state.SkipWithError("the icons are not on show");
+        return;
+    }
     int index = 0;
     for (auto _ : state)
         stage.step(index++);
@@ -95,6 +107,10 @@ BENCHMARK(BM_IconGroupDragStep)->Unit(benchmark::kMicrosecond);
 void BM_IconGroupDragStepPainted(benchmark::State &state)
 {
     DragStage stage;
+    if (!stage.grabbed) {
+        state.SkipWithError("the icons are not on show");
+        return;
+    }
     int index = 0;
     for (auto _ : state) {
         stage.step(index++);
