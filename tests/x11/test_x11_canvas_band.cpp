@@ -241,15 +241,14 @@ protected:
                                              << band->height();
     }
 
-    // What the server shows over `area`. Without a compositor the server has
-    // drawn the canvas's paint before it answers the grab; a compositor puts
-    // the frame on the screen a little after, once it gets the CPU, so then
-    // it is what it shows once it matches the canvas painted last, or after
-    // two seconds when it never does.
+    // What the server shows over `area` once it matches the canvas painted
+    // last, or after two seconds when it never does. A compositor puts the
+    // frame on the screen a little after the canvas painted it, once it gets
+    // the CPU; without one, an area a closed dialog left is shown afresh only
+    // once the canvas has had the server's expose and painted it, which on a
+    // loaded machine comes after the band's own step.
     QImage shown_once_caught_up(const QRect &area) const
     {
-        if (!GetParam().composited)
-            return on_screen(area);
         const QImage expected = painted_afresh(*m_canvas, area);
         QImage seen;
         test::run_events_until(
