@@ -6,6 +6,7 @@
 #include "ui/linux_dialogs.h"
 
 #include "core/text/bidi_isolation.h"
+#include "ui/whole_text_delegate.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -18,27 +19,6 @@
 namespace kestrune::ui {
 
 namespace {
-
-// The view's own delegate, with each cell's text isolated to read in its
-// own direction while the view is laid out right to left.
-class WholeTextDelegate final : public QStyledItemDelegate
-{
-public:
-    explicit WholeTextDelegate(QAbstractItemView *view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        const QString text = QStyledItemDelegate::displayText(value, locale);
-        return m_view->isRightToLeft() ? core::isolate_own_direction(text) : text;
-    }
-
-private:
-    const QAbstractItemView *m_view;
-};
 
 void keep_delegate_whole(QAbstractItemView *view)
 {

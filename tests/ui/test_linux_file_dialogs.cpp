@@ -12,6 +12,7 @@
 #include "ui/common.h"
 #include "ui/linux_dialogs.h"
 #include "ui/styles/palette.h"
+#include "ui/whole_text_delegate.h"
 #include "support/test_pictures.h"
 #include "support/bidi_reading.h"
 
@@ -261,10 +262,12 @@ TEST_F(LinuxFileDialogs, RightToLeftThePathAndTheCellsReadWhole)
             const QString text = index.data().toString();
             if (text.isEmpty())
                 continue;
-            auto *delegate = qobject_cast<QStyledItemDelegate *>(tree->itemDelegateForIndex(index));
+            auto *delegate = dynamic_cast<ui::WholeTextDelegate *>(tree->itemDelegateForIndex(index));
             ASSERT_NE(delegate, nullptr);
-            const QString seen = test::seen_left_to_right(delegate->displayText(index.data(), tree->locale()),
-                                                          Qt::RightToLeft);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.widget = tree;
+            const QString seen = test::seen_left_to_right(delegate->shown_text(option, index), Qt::RightToLeft);
             EXPECT_EQ(seen.toStdString(), text.toStdString()) << "column " << column;
             ++read;
         }
