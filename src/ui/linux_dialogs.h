@@ -49,8 +49,9 @@ QString file_dialog_sheet(QAnyStringView theme = {});
 void settle_file_dialog(QFileDialog *dialog);
 
 // Part of the settling: in a right-to-left window the folder box's paths
-// read left to right, and the views' names, sizes, types and dates each in
-// their own direction.
+// read left to right (in the box and in its list), the file-type box's
+// types and the views' names, sizes, types and dates each in their own
+// direction.
 void keep_file_dialog_texts_whole(QFileDialog *dialog);
 
 // The path the folder box shows, cut in the middle to its room and, right

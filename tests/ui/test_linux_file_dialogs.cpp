@@ -15,6 +15,7 @@
 #include "ui/whole_text_delegate.h"
 #include "support/test_pictures.h"
 #include "support/bidi_reading.h"
+#include "support/painted_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QHash>
@@ -273,6 +275,48 @@ TEST_F(LinuxFileDialogs, RightToLeftThePathAndTheCellsReadWhole)
         }
     }
     EXPECT_EQ(read, 12);
+}
+
+// In an Arabic session the boxes paint their texts whole, as a reader reads
+// them: the file-type box "All Files (*)" with its bracket at its end, the
+// folder box its path, and each box's drop-down list every entry: the
+// folders above the current one as paths, the types as written.
+TEST_F(LinuxFileDialogs, RightToLeftTheBoxesAndTheirListsPaintTheirTextsWhole)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QFileDialog dialog(&m_parent, QStringLiteral("Select Kestrune Workspace File"), m_folder,
+                       QStringLiteral("Kestrune Workspace (*.kestrune);;All Files (*)"));
+    dialog.selectNameFilter(QStringLiteral("All Files (*)"));
+    show_and_wait(dialog);
+    ASSERT_TRUE(dialog.isRightToLeft());
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *folders = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(test::painted_lines(types), QStringList{QStringLiteral("All Files (*)")});
+    EXPECT_EQ(test::painted_lines(folders), QStringList{folders->currentText()});
+
+    const struct
+    {
+        QComboBox *box;
+        QStringList entries;
+    } lists[] = {
+        {types, {QStringLiteral("Kestrune Workspace (*.kestrune)"), QStringLiteral("All Files (*)")}},
+        {folders, {m_folder, QFileInfo(m_folder).path()}},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.box->objectName().toStdString());
+        list.box->showPopup();
+        ASSERT_TRUE(test::run_events_until([&] { return list.box->view()->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        const QStringList painted = test::painted_lines(list.box->view()->viewport());
+        test::save_shot(list.box->view()->window()->grab().toImage(),
+                        QStringLiteral("file_dialog_right_to_left_%1_list").arg(list.box->objectName()));
+        list.box->hidePopup();
+        for (const QString &entry : list.entries)
+            EXPECT_TRUE(painted.contains(entry)) << entry.toStdString() << " in " << painted.join(u'|').toStdString();
+    }
 }
 
 // The rename box of a web link is as wide as its title needs in the title
