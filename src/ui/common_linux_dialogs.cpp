@@ -11,16 +11,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
-#include <QHeaderView>
-#include <QIcon>
-#include <QStyle>
-#include <QListView>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
-#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
