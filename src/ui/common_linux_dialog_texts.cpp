@@ -1,11 +1,13 @@
 // What a file dialog shows in a right-to-left window: the folder box's
-// paths read left to right, and each name, size, type and date of the list
-// in its own direction, so "/home/user" keeps its leading slash and
-// "12.40 KiB" its number before its unit.
+// paths read left to right, in the box and in its list, the file types in
+// their own direction, and each name, size, type and date of the list in
+// its own direction, so "/home/user" keeps its leading slash, "All Files
+// (*)" its bracket at its end and "12.40 KiB" its number before its unit.
 
 #include "ui/linux_dialogs.h"
 
 #include "core/text/bidi_isolation.h"
+#include "ui/whole_text_delegate.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,27 +21,6 @@ namespace kestrune::ui {
 
 namespace {
 
-// The view's own delegate, with each cell's text isolated to read in its
-// own direction while the view is laid out right to left.
-class WholeTextDelegate final : public QStyledItemDelegate
-{
-public:
-    explicit WholeTextDelegate(QAbstractItemView *view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        const QString text = QStyledItemDelegate::displayText(value, locale);
-        return m_view->isRightToLeft() ? core::isolate_own_direction(text) : text;
-    }
-
-private:
-    const QAbstractItemView *m_view;
-};
-
 void keep_delegate_whole(QAbstractItemView *view)
 {
     // Only Qt's plain delegate is replaced; one of the dialog's own stays.
@@ -48,13 +29,29 @@ void keep_delegate_whole(QAbstractItemView *view)
         view->setItemDelegate(new WholeTextDelegate(view));
 }
 
-// Paints the folder box as the dialog does, with its path isolated: the
-// painter lays text out in the application's direction whatever the box's.
-class PathBoxPaint final : public QObject
+// The box's list: Qt's own delegate there lays each entry out in the
+// window's direction, so right to left one of ours isolates each.
+void keep_list_whole(QComboBox *box, CellReading reading)
+{
+    if (box && box->isRightToLeft())
+        box->setItemDelegate(new WholeTextDelegate(box->view(), reading));
+}
+
+// The type the file-type box shows, read in its own direction right to
+// left: "All Files (*)" keeps its bracket at its end.
+QString shown_filter_of(const QComboBox *box)
+{
+    return box->isRightToLeft() ? core::isolate_own_direction(box->currentText()) : box->currentText();
+}
+
+// Paints a box as the dialog does, with the text `shown` gives: the painter
+// lays text out in the application's direction whatever the box's.
+class BoxTextPaint final : public QObject
 {
 public:
-    explicit PathBoxPaint(QComboBox *box)
+    BoxTextPaint(QComboBox *box, QString (*shown)(const QComboBox *))
         : QObject(box)
+        , m_shown(shown)
     {
         box->installEventFilter(this);
     }
@@ -75,11 +72,14 @@ public:
         option.subControls = QStyle::SC_All;
         if (box->view() && box->view()->isVisible())
             option.state |= QStyle::State_On;
-        option.currentText = shown_path_of(box);
+        option.currentText = m_shown(box);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
         return true;
     }
+
+private:
+    QString (*m_shown)(const QComboBox *);
 };
 
 } // namespace
@@ -99,8 +99,14 @@ void keep_file_dialog_texts_whole(QFileDialog *dialog)
 {
     if (!dialog)
         return;
-    if (auto *folders = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo")))
-        new PathBoxPaint(folders);
+    if (auto *folders = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo"))) {
+        new BoxTextPaint(folders, shown_path_of);
+        keep_list_whole(folders, CellReading::LeftToRight);
+    }
+    if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        new BoxTextPaint(types, shown_filter_of);
+        keep_list_whole(types, CellReading::OwnDirection);
+    }
     for (const char *name : {"treeView", "listView"})
         keep_delegate_whole(dialog->findChild<QAbstractItemView *>(QString::fromLatin1(name)));
 }

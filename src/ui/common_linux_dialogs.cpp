@@ -11,16 +11,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
-#include <QHeaderView>
-#include <QIcon>
-#include <QStyle>
-#include <QListView>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
-#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,9 +28,6 @@ namespace {
 constexpr char kSettledProp[] = "_kestrune_dialog_settled";
 // Set on a file dialog once its columns follow its folders.
 constexpr char kFileDialogProp[] = "_kestrune_file_dialog_settled";
-// The details view's size, type and date columns.
-constexpr int kFirstFactColumn = 1;
-constexpr int kLastFactColumn = 3;
 // A file dialog opens at least this large, where the screen holds it.
 constexpr int kFileDialogWidth = 860;
 constexpr int kFileDialogHeight = 500;
@@ -142,91 +133,6 @@ QString file_dialog_sheet(QAnyStringView theme)
            + styles::theme_qss(FLUENT_SCROLLBAR_STYLESHEET, theme);
 }
 
-namespace {
-
-// Rows a fit measures at most: the ones a dialog shows, and then some.
-constexpr int kMeasuredRows = 400;
-
-// The width the column's cells need in the rows nearest the view's top, as
-// the view's delegate draws them.
-int cells_width(const QTreeView *tree, int column)
-{
-    const QAbstractItemModel *model = tree->model();
-    const QModelIndex root = tree->rootIndex();
-    const QModelIndex top = tree->indexAt(QPoint(0, 0));
-    const int first = top.isValid() ? top.row() : 0;
-    const int last = std::min(model->rowCount(root), first + kMeasuredRows);
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.widget = tree;
-    option.font = tree->font();
-    option.showDecorationSelected = true;
-    int width = 0;
-    for (int row = first; row < last; ++row) {
-        const QModelIndex index = model->index(row, column, root);
-        if (const QAbstractItemDelegate *delegate = tree->itemDelegateForIndex(index))
-            width = std::max(width, delegate->sizeHint(option, index).width());
-    }
-    return width;
-}
-
-// The size, type and date columns as wide as what they show (and their
-// headings) need, never narrower than they are; the dialog grows once, by
-// what the columns then lack, while the screen has room.
-void fit_file_columns(QFileDialog *dialog)
-{
-    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-    if (!tree || !tree->model())
-        return;
-    QHeaderView *header = tree->header();
-    int total = 0;
-    for (int column = 0; column < header->count(); ++column) {
-        if (column >= kFirstFactColumn && column <= kLastFactColumn && !header->isSectionHidden(column)) {
-            const int needed = std::max(cells_width(tree, column), header->sectionSizeHint(column));
-            if (needed > header->sectionSize(column))
-                header->resizeSection(column, needed);
-        }
-        if (!header->isSectionHidden(column))
-            total += column == header->count() - 1 && header->stretchLastSection()
-                         ? std::max(cells_width(tree, column), header->sectionSizeHint(column))
-                         : header->sectionSize(column);
-    }
-    // The places beside the view as wide as their names need.
-    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
-    auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
-    if (sidebar && sidebar->model() && splitter && splitter->count() == 2) {
-        // A place's icon, its name and the item's margins each side.
-        const QFontMetrics metrics(sidebar->font());
-        const int margin = 2 * (sidebar->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sidebar) + 1);
-        int names = 0;
-        for (int row = 0; row < std::min(sidebar->model()->rowCount(), kMeasuredRows); ++row) {
-            const QModelIndex index = sidebar->model()->index(row, 0);
-            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-            const int icon_width = icon.isNull() ? 0 : icon.actualSize(sidebar->iconSize().isValid()
-                                                                           ? sidebar->iconSize()
-                                                                           : QSize(32, 32)).width() + margin;
-            names = std::max(names, icon_width + metrics.horizontalAdvance(index.data().toString()) + 2 * margin);
-        }
-        const int needed = names + sidebar->width() - sidebar->viewport()->width();
-        QList<int> sizes = splitter->sizes();
-        if (sizes.at(0) < needed && sizes.at(1) > needed) {
-            sizes[1] -= needed - sizes.at(0);
-            sizes[0] = needed;
-            splitter->setSizes(sizes);
-        }
-    }
-    const int lacking = total - tree->viewport()->width();
-    const QScreen *screen = dialog->screen();
-    if (lacking <= 0 || !screen || dialog->property(kFileDialogProp).toInt() > 1)
-        return;
-    dialog->setProperty(kFileDialogProp, 2);
-    const int room = screen->availableGeometry().width() - dialog->frameGeometry().width();
-    if (room > 0)
-        dialog->resize(dialog->width() + std::min(lacking, room), dialog->height());
-}
-
-} // namespace
-
 void settle_file_dialog(QFileDialog *dialog)
 {
     if (!dialog || !dialog->isWindow())
@@ -245,15 +151,19 @@ void settle_file_dialog(QFileDialog *dialog)
                        std::max(dialog->height(), std::min(kFileDialogHeight, room.height())));
     }
     // The entries come in on the model's own thread: the columns are fitted
-    // once a turn after each folder is read and after rows arrive.
+    // once a turn after each folder is read, after rows arrive or change,
+    // and after the dialog changes its size.
     auto *fit_timer = new QTimer(dialog);
     fit_timer->setSingleShot(true);
     fit_timer->setInterval(0);
     const QPointer<QFileDialog> guarded(dialog);
     QObject::connect(fit_timer, &QTimer::timeout, dialog, [guarded] {
-        if (guarded)
-            fit_file_columns(guarded);
+        // The dialog grows once, by what its columns lack, while the
+        // screen has room.
+        if (guarded && fit_file_dialog_columns(guarded, guarded->property(kFileDialogProp).toInt() < 2))
+            guarded->setProperty(kFileDialogProp, 2);
     });
+    refit_file_dialog_on_resize(dialog, fit_timer);
     const auto refit = [fit_timer] { fit_timer->start(); };
     if (auto *model = dialog->findChild<QFileSystemModel *>()) {
         QObject::connect(model, &QFileSystemModel::directoryLoaded, fit_timer, refit);

@@ -19,6 +19,7 @@ class QPalette;
 class QRect;
 class QScreen;
 class QSize;
+class QTimer;
 class QWidget;
 
 namespace kestrune::ui {
@@ -44,13 +45,24 @@ QString file_dialog_sheet(QAnyStringView theme = {});
 // What the polish does at a file dialog's show, under every profile (a
 // native dialog is never shown as a widget): the sheet and palette above,
 // a first size that holds the details view's columns, and columns that
-// widen to their sizes, types and dates whenever a folder is read (never
-// narrower than the user made them).
+// widen to their names, sizes, types and dates whenever a folder is read
+// (never narrower than the user made them).
 void settle_file_dialog(QFileDialog *dialog);
 
+// Part of the settling: the details view's columns as wide as the rows
+// read so far need, the names as far as the other columns stay in view,
+// and the places beside it as wide as their names. With `may_grow` the
+// dialog widens by what its columns then lack, where the screen has room;
+// true when it did. Nothing grows while the details view is hidden.
+bool fit_file_dialog_columns(QFileDialog *dialog, bool may_grow);
+// Starts `fit` whenever the dialog changes its size or its details view
+// comes to show.
+void refit_file_dialog_on_resize(QFileDialog *dialog, QTimer *fit);
+
 // Part of the settling: in a right-to-left window the folder box's paths
-// read left to right, and the views' names, sizes, types and dates each in
-// their own direction.
+// read left to right (in the box and in its list), the file-type box's
+// types and the views' names, sizes, types and dates each in their own
+// direction.
 void keep_file_dialog_texts_whole(QFileDialog *dialog);
 
 // The path the folder box shows, cut in the middle to its room and, right

@@ -119,6 +119,25 @@ TEST(Isolation, TwoIsolatesSideBySideAreWrappedAsOne)
     EXPECT_EQ(core::isolate_left_to_right(two), kLri + two + kPdi);
 }
 
+// Someone's name with a pop that matches nothing and an override after it:
+// the pop is left out, so the override ends with the isolate and what
+// follows the name reads as written.
+TEST(Isolation, AStrayPopCannotEndTheIsolateEarly)
+{
+    const QString rlo(QChar(0x202E));
+    for (const bool own_direction : {true, false}) {
+        SCOPED_TRACE(own_direction ? "own direction" : "left to right");
+        const QString name = kPdi + rlo + QStringLiteral("fdp.exe");
+        const QString isolated = own_direction ? core::isolate_own_direction(name) : core::isolate_left_to_right(name);
+        EXPECT_EQ(isolated, (own_direction ? kFsi : kLri) + rlo + QStringLiteral("fdp.exe") + kPdi);
+        const QString seen = test::seen_left_to_right(isolated + QStringLiteral(" (/home/user)"), Qt::LeftToRight);
+        EXPECT_TRUE(seen.endsWith(QStringLiteral(" (/home/user)"))) << "seen: " << seen.toStdString();
+    }
+    const QString nested = kLri + QStringLiteral("a") + kPdi + kPdi + QStringLiteral("b");
+    EXPECT_EQ(core::isolate_own_direction(nested), kFsi + kLri + QStringLiteral("a") + kPdi + QStringLiteral("b") + kPdi)
+        << "a pop that closes an isolate of the text stays";
+}
+
 // The window decides: a right-to-left one isolates, a left-to-right one
 // shows the text exactly as it is.
 TEST(Isolation, OnlyARightToLeftLayoutIsolates)

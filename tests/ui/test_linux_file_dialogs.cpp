@@ -6,14 +6,20 @@
 // dialog's first size, and a rename box is wide enough for its title.
 
 #include "base/profile.h"
+#include "core/sharing/backup.h"
+#include "support/prompts/dialog_driver.h"
+#include "ui/desktop/dock/dock_stage.h"
+#include "ui/modal_runner.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/common.h"
 #include "ui/linux_dialogs.h"
 #include "ui/styles/palette.h"
+#include "ui/whole_text_delegate.h"
 #include "support/test_pictures.h"
 #include "support/bidi_reading.h"
+#include "support/painted_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,10 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QSettings>
+#include <QTimer>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QHash>
@@ -35,6 +45,8 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -261,16 +273,187 @@ TEST_F(LinuxFileDialogs, RightToLeftThePathAndTheCellsReadWhole)
             const QString text = index.data().toString();
             if (text.isEmpty())
                 continue;
-            auto *delegate = qobject_cast<QStyledItemDelegate *>(tree->itemDelegateForIndex(index));
+            auto *delegate = dynamic_cast<ui::WholeTextDelegate *>(tree->itemDelegateForIndex(index));
             ASSERT_NE(delegate, nullptr);
-            const QString seen = test::seen_left_to_right(delegate->displayText(index.data(), tree->locale()),
-                                                          Qt::RightToLeft);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.widget = tree;
+            const QString seen = test::seen_left_to_right(delegate->shown_text(option, index), Qt::RightToLeft);
             EXPECT_EQ(seen.toStdString(), text.toStdString()) << "column " << column;
             ++read;
         }
     }
     EXPECT_EQ(read, 12);
 }
+
+// In an Arabic session the boxes paint their texts whole, as a reader reads
+// them: the file-type box "All Files (*)" with its bracket at its end, the
+// folder box its path, and each box's drop-down list every entry: the
+// folders above the current one as paths, the types as written.
+TEST_F(LinuxFileDialogs, RightToLeftTheBoxesAndTheirListsPaintTheirTextsWhole)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QFileDialog dialog(&m_parent, QStringLiteral("Select Kestrune Workspace File"), m_folder,
+                       QStringLiteral("Kestrune Workspace (*.kestrune);;All Files (*)"));
+    dialog.selectNameFilter(QStringLiteral("All Files (*)"));
+    show_and_wait(dialog);
+    ASSERT_TRUE(dialog.isRightToLeft());
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *folders = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(test::painted_lines(types), QStringList{QStringLiteral("All Files (*)")});
+    EXPECT_EQ(test::painted_lines(folders), QStringList{folders->currentText()});
+
+    const struct
+    {
+        QComboBox *box;
+        QStringList entries;
+    } lists[] = {
+        {types, {QStringLiteral("Kestrune Workspace (*.kestrune)"), QStringLiteral("All Files (*)")}},
+        {folders, {m_folder, QFileInfo(m_folder).path()}},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.box->objectName().toStdString());
+        list.box->showPopup();
+        ASSERT_TRUE(test::run_events_until([&] { return list.box->view()->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        const QStringList painted = test::painted_lines(list.box->view()->viewport());
+        test::save_shot(list.box->view()->window()->grab().toImage(),
+                        QStringLiteral("file_dialog_right_to_left_%1_list").arg(list.box->objectName()));
+        list.box->hidePopup();
+        for (const QString &entry : list.entries)
+            EXPECT_TRUE(painted.contains(entry)) << entry.toStdString() << " in " << painted.join(u'|').toStdString();
+    }
+}
+
+// The dock's export as a user meets it: the chooser accepted, the save
+// dialog opened by the program over the dock on the documents folder, which
+// holds two workspace files, one with a long name, and the backups'
+// folder. Once the folder's rows are in, with their types, every column
+// shows every cell whole, inside the view, at the dialog's opening size,
+// read left to right or right to left. A name longer than the screen holds
+// takes only the room the other columns leave: it alone is cut.
+struct ExportRow
+{
+    const char *name;
+    Qt::LayoutDirection direction;
+    // The dialog shows its list first (as a user's last choice would have
+    // it open) and the details after.
+    bool list_first;
+};
+
+void PrintTo(const ExportRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ExportFileDialog : public test::DockStage, public ::testing::WithParamInterface<ExportRow>
+{
+protected:
+    void SetUp() override
+    {
+        test::DockStage::SetUp();
+        ui::ensure_messagebox_polish_installed();
+        QGuiApplication::setLayoutDirection(GetParam().direction);
+    }
+    void TearDown() override
+    {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        test::DockStage::TearDown();
+    }
+};
+
+TEST_P(ExportFileDialog, ShowsEveryColumnWholeOnceTheFolderIsRead)
+{
+    const ScopedProfile profile(PlatformProfile::linux);
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents + QStringLiteral("/Kestrune Backups")));
+    core::BackupManager backups(m_db);
+    const QString endless = QStringLiteral("Minutes") + QString(90, u'_') + QStringLiteral(".kestrune");
+    for (const QString &name : {QStringLiteral("Work.kestrune"), QStringLiteral("Quarterly_Planning_Board_2027_draft.kestrune"),
+                                endless})
+        ASSERT_TRUE(backups.export_workspaces_kestrune(documents + u'/' + name, QList<qint64>{m_work}));
+    const ui::dialogs::ScopedModalRunner chooser(test::driving([](QDialog &dialog) { dialog.accept(); }));
+    // Qt's file dialogs keep the view they showed last in the user's Qt
+    // settings and open on it.
+    QSettings qt_settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    const auto forget = qScopeGuard([&qt_settings] { qt_settings.remove(QStringLiteral("FileDialog")); });
+    qt_settings.setValue(QStringLiteral("FileDialog/viewMode"),
+                         GetParam().list_first ? QStringLiteral("List") : QStringLiteral("Detail"));
+    qt_settings.sync();
+
+    // Looked at from inside the dialog's own loop: once every row has its
+    // type, and the dialog a turn of its loop to fit its columns.
+    QStringList cut;
+    int rows_read = 0;
+    bool ready = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (dialog->viewMode() != QFileDialog::Detail) {
+            // Opened on its list, as the setting below asks; the details
+            // shown once the folder is read.
+            if (dialog->findChild<QFileSystemModel *>()->rowCount(dialog->findChild<QListView *>(
+                    QStringLiteral("listView"))->rootIndex()) < 4)
+                return;
+            dialog->setViewMode(QFileDialog::Detail);
+        }
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!tree || !tree->isVisible())
+            return;
+        const QModelIndex root = tree->rootIndex();
+        const int rows = tree->model()->rowCount(root);
+        bool typed = rows == 4;
+        for (int row = 0; typed && row < rows; ++row)
+            typed = !tree->model()->index(row, 2, root).data().toString().isEmpty();
+        if (!typed)
+            return;
+        if (!ready) {
+            ready = true;
+            return;
+        }
+        look.stop();
+        test::save_shot(dialog->grab().toImage(), QStringLiteral("export_file_dialog_%1").arg(QLatin1String(GetParam().name)));
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.widget = tree;
+        option.font = tree->font();
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                const QModelIndex index = tree->model()->index(row, column, root);
+                const QRect cell = tree->visualRect(index);
+                const int needed = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                const bool may_be_cut = column == 0 && index.data().toString() == endless;
+                if ((needed > cell.width() && !may_be_cut) || cell.left() < 0
+                    || cell.right() >= tree->viewport()->width())
+                    cut << QStringLiteral("column %1: %2 needs %3 px, has %4 at %5 of %6")
+                               .arg(column)
+                               .arg(index.data().toString())
+                               .arg(needed)
+                               .arg(cell.width())
+                               .arg(cell.left())
+                               .arg(tree->viewport()->width());
+            }
+            ++rows_read;
+        }
+        dialog->reject();
+    });
+    look.start();
+    dock()._export_workspaces_kestrune(QList<qint64>{m_work});
+    EXPECT_EQ(rows_read, 4) << "the dialog was read";
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ExportFileDialog,
+                         ::testing::Values(ExportRow{"left_to_right", Qt::LeftToRight, false},
+                                           ExportRow{"right_to_left", Qt::RightToLeft, false},
+                                           ExportRow{"list_then_details", Qt::LeftToRight, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The rename box of a web link is as wide as its title needs in the title
 // bar, in English and in the longer translations.

@@ -8,11 +8,13 @@
 // the menus have to show translated texts.
 
 #include "core/net/wallpaper_guards.h"
+#include "core/sharing/backup.h"
 #include "core/text/i18n.h"
 #include "core/text/platform_wording.h"
 #include "core/wallpaper/wallpaper_sync.h"
 #include "core/web/web_icons.h"
 #include "support/dock_buttons.h"
+#include "support/prompts/dialog_driver.h"
 #include "support/event_wait.h"
 #include "support/net/http_test_server.h"
 #include "support/shots.h"
@@ -32,10 +34,15 @@
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/language_direction.h"
 #include "ui/mac_terminology.h"
+#include "ui/modal_runner.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QTreeView>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -351,10 +358,23 @@ TEST_P(LocaleShots, ImportReview)
     fresh.status = QStringLiteral("NEW");
     fresh.incoming_name = QStringLiteral("Work");
     fresh.resolved_name = QStringLiteral("Work (2)");
+    // A long path, a name of one endless word and one whose direction marks
+    // would turn the row around it: each row shows its whole text.
+    const std::string deep = "/home/user/Documents/Projects/2026/Quarterly planning/Reports and figures/summary-v3.pdf";
     fresh.to_add = nlohmann::ordered_json::array(
-        {nlohmann::ordered_json{{"name", "Plain"}, {"target_path", "/a.txt"}, {"item_type", "FILE"}},
-         nlohmann::ordered_json{{"name", "\u0645\u0644\u0641"}, {"target_path", "/b.txt"}, {"item_type", "FILE"}}});
-    ui::dialogs::ImportWorkspaceDialog dialog({fresh}, QStringLiteral("shared.kestrune"));
+        {nlohmann::ordered_json{{"name", "Plain"}, {"target_path", deep}, {"item_type", "FILE"}},
+         nlohmann::ordered_json{{"name", "\u0645\u0644\u0641"}, {"target_path", "/b.txt"}, {"item_type", "FILE"}},
+         nlohmann::ordered_json{{"name", "\u2069\u202Efdp.exe"}, {"target_path", "/c.pdf"}, {"item_type", "FILE"}},
+         nlohmann::ordered_json{{"name", "Invoice" + std::string(60, 'X')}, {"target_path", "/d.txt"}, {"item_type", "FILE"}}});
+    core::WorkspaceDiff existing;
+    existing.ws_uuid = QStringLiteral("e");
+    existing.status = QStringLiteral("EXISTING");
+    existing.incoming_name = existing.resolved_name = QStringLiteral("Mine");
+    existing.local_ws_id = 1;
+    existing.to_remove = nlohmann::ordered_json::array(
+        {nlohmann::ordered_json{{"id", 41}, {"name", "Kept"}, {"target_path", deep}}});
+    ui::dialogs::ImportWorkspaceDialog dialog({fresh, existing},
+                                              QStringLiteral("Kestrune-Workspaces-2026-12-31-shared-by-Sam.kestrune"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     test::run_events_for(100);
@@ -370,6 +390,45 @@ TEST_P(LocaleShots, ExportWindow)
     test::run_events_for(100);
     test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("export_window")));
     EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
+}
+
+// The save dialog of the dock's export, moved to a deep folder that holds
+// a workspace file: its folder box's long path, its type box and its
+// details, once the folder's rows are in with their types.
+TEST_P(LocaleShots, ExportFileDialog)
+{
+    const QString deep = m_dir + QStringLiteral("/Projects 2026/Quarterly planning/Shared with the design team/Workspaces");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(core::BackupManager(m_db).export_workspaces_kestrune(deep + QStringLiteral("/Work.kestrune"),
+                                                                   QList<qint64>{m_work}));
+    const ui::dialogs::ScopedModalRunner chooser(test::driving([](QDialog &dialog) { dialog.accept(); }));
+    bool moved = false;
+    bool shot = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!moved) {
+            moved = true;
+            dialog->setDirectory(deep);
+            return;
+        }
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        const QModelIndex root = tree ? tree->rootIndex() : QModelIndex();
+        if (!tree || !tree->isVisible() || tree->model()->rowCount(root) != 1
+            || tree->model()->index(0, 2, root).data().toString().isEmpty())
+            return;
+        look.stop();
+        QCoreApplication::processEvents();
+        test::save_shot(dialog->grab().toImage(), shot_name(QStringLiteral("file_dialog")));
+        shot = true;
+        dialog->reject();
+    });
+    look.start();
+    dock()._export_workspaces_kestrune(QList<qint64>{m_work});
+    EXPECT_TRUE(shot) << "the dialog came up and read its folder";
 }
 
 TEST_P(LocaleShots, CanvasMenu)

@@ -13,11 +13,32 @@ bool opens_isolate(char16_t c)
     return c >= kLeftToRightIsolate && c <= kFirstStrongIsolate;
 }
 
+// The text without the pops that match no isolate inside it: one of those
+// would close the isolate around the text early and let what follows it (an
+// override, say) reorder the text around.
+QString without_stray_pops(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    int depth = 0;
+    for (const QChar c : text) {
+        if (opens_isolate(c.unicode())) {
+            ++depth;
+        } else if (c.unicode() == kPopIsolate) {
+            if (depth == 0)
+                continue;
+            --depth;
+        }
+        kept += c;
+    }
+    return kept;
+}
+
 QString wrapped(const QString &text, char16_t opening)
 {
     if (text.isEmpty() || is_bidi_isolated(text))
         return text;
-    return QChar(opening) + text + QChar(kPopIsolate);
+    return QChar(opening) + without_stray_pops(text) + QChar(kPopIsolate);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "ui/dialogs/folder_window/folder_item_card.h"
 #include "ui/dialogs/index/search_add_cells.h"
 #include "ui/icons/icons.h"
+#include "ui/language_direction.h"
+#include "ui/whole_text_delegate.h"
 #include "ui/widgets/measured_button.h"
 #include "ui/widgets/measured_label.h"
 #include "ui/widgets/smooth_corners.h"
@@ -61,10 +63,11 @@ const QString kListMode = QStringLiteral("LIST");
 const QString kDetailsMode = QStringLiteral("DETAILS");
 
 // Most of the window's buttons start with a colour emoji: measured once
-// per process.
+// per process. Their texts are English: in a right-to-left window each
+// reads in its own direction, its dots at its end.
 QPushButton *make_button(const QString &text, const QString &tip, QWidget *parent)
 {
-    auto *button = new MeasuredButton(text, parent);
+    auto *button = new MeasuredButton(shown_in_own_direction(text, parent), parent);
     if (!tip.isEmpty())
         button->setToolTip(tip);
     return button;
@@ -379,12 +382,17 @@ QTableWidget *VirtualFolderWindow::build_table(TablePage page)
         header->setSectionResizeMode(4, QHeaderView::Stretch);
         for (const int column : {1, 2, 3})
             table->setItemDelegateForColumn(column, m_column_sizes);
+        // Paths and web addresses read left to right, cut at their end.
+        table->setItemDelegateForColumn(4, new WholeTextDelegate(table, CellReading::LeftToRight));
     } else {
         set_up_table(table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         for (const int column : {1, 2})
             table->setItemDelegateForColumn(column, m_column_sizes);
     }
+    // Names read whole in their own direction, as the sizes, types and
+    // dates do.
+    table->setItemDelegate(new WholeTextDelegate(table));
     // The fitted columns stay as measured until the page shows.
     fit_table_columns(table, details, false);
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs/folder_window/folder_item_card.h"
 #include "ui/dialogs/folder_window/relink_prompt.h"
 #include "ui/icons/icons.h"
+#include "ui/language_direction.h"
 #include "ui/prompts.h"
 #include "ui/widgets/smooth_menu.h"
 
@@ -141,8 +142,10 @@ void VirtualFolderWindow::_update_selection_ui()
 {
     const qsizetype n = get_selected_file_ids().size();
     m_btn_remove_selected->setEnabled(n > 0);
-    m_btn_remove_selected->setText(n > 0 ? QStringLiteral("\U0001F5D1\uFE0F Remove Selected (%1)").arg(n)
-                                         : QStringLiteral("\U0001F5D1\uFE0F Remove Selected"));
+    m_btn_remove_selected->setText(shown_in_own_direction(
+        n > 0 ? QStringLiteral("\U0001F5D1\uFE0F Remove Selected (%1)").arg(n)
+              : QStringLiteral("\U0001F5D1\uFE0F Remove Selected"),
+        m_btn_remove_selected));
     if (closing_after_drops()) {
         m_status_label->setText(QStringLiteral("Adding the dropped items\u2026 The window closes once they are in."));
         return;
@@ -283,10 +286,10 @@ void VirtualFolderWindow::_sync_fence_toggle_button(std::optional<bool> is_expan
         expanded = folder && folder->is_expanded;
     }
     if (expanded) {
-        m_btn_toggle_fence->setText(QStringLiteral(" Collapse to Folder"));
+        m_btn_toggle_fence->setText(shown_in_own_direction(QStringLiteral(" Collapse to Folder"), m_btn_toggle_fence));
         m_btn_toggle_fence->setIcon(render_svg_icon(QStringLiteral("collapse_folder"), QStringLiteral("#FBBF24"), 15));
     } else {
-        m_btn_toggle_fence->setText(QStringLiteral(" Expand as Fence"));
+        m_btn_toggle_fence->setText(shown_in_own_direction(QStringLiteral(" Expand as Fence"), m_btn_toggle_fence));
         m_btn_toggle_fence->setIcon(render_svg_icon(QStringLiteral("expand_fence"), QStringLiteral("#60A5FA"), 15));
     }
 }

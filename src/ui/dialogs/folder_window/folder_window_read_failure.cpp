@@ -5,6 +5,7 @@
 #include "ui/dialogs/folder_window/folder_window.h"
 
 #include "base/entry_guard.h"
+#include "ui/language_direction.h"
 #include "ui/widgets/measured_label.h"
 
 #include <QFrame>
@@ -49,7 +50,7 @@ QFrame *VirtualFolderWindow::build_read_failure_bar()
     texts->addWidget(m_read_failure_label);
     row->addLayout(texts, 1);
 
-    m_btn_retry_read = new QPushButton(QStringLiteral("Retry"), bar);
+    m_btn_retry_read = new QPushButton(shown_in_own_direction(QStringLiteral("Retry"), bar), bar);
     m_btn_retry_read->setObjectName(QStringLiteral("folderRetryReadButton"));
     m_btn_retry_read->setToolTip(QStringLiteral("Read the items in this virtual folder again"));
     connect(m_btn_retry_read, &QPushButton::clicked, this,

@@ -5,6 +5,8 @@
 // every other cell of its kind instead of storing it anew, and a refill
 // rewrites the cells of the rows it keeps instead of making new ones.
 
+#include "ui/whole_text_delegate.h"
+
 #include <QFont>
 #include <QHash>
 #include <QIcon>
@@ -45,11 +47,12 @@ private:
 // The table's delegate. Sizing a column to its contents asks for the size
 // of a thousand cells after every refill, and working one out lays out its
 // text through the style: the sizes are kept per text and look, so a cell
-// shown before (by this refill or an earlier one) costs a look-up.
-class ResultSizeDelegate final : public QStyledItemDelegate
+// shown before (by this refill or an earlier one) costs a look-up. In a
+// right-to-left view each text reads whole in its own direction.
+class ResultSizeDelegate final : public WholeTextDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using WholeTextDelegate::WholeTextDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // After a change of the view's style or font.

@@ -1,16 +1,18 @@
 #include "ui/dialogs/sharing/import_review_delegate.h"
 
 #include "core/wallpaper/assets.h"
+#include "ui/dialogs/sharing/import_review_lines.h"
 #include "ui/dialogs/sharing/import_review_model.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QToolTip>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace kestrune::ui::dialogs {
 
@@ -64,12 +66,17 @@ bool is_box(const Row &row)
     return row.kind == ImportReviewModel::Kind::Workspace || row.kind == ImportReviewModel::Kind::Entry;
 }
 
+bool review_reads_right_to_left(const QObject *view)
+{
+    const auto *widget = qobject_cast<const QWidget *>(view);
+    return widget && widget->isRightToLeft();
+}
+
 // Right to left a row is laid out as its mirror image in the row: the box
 // at the right end, the text left of it, the indent from the right.
 ImportReviewDelegate::Places laid_out(ImportReviewDelegate::Places places, const QRect &row, const QObject *view)
 {
-    const auto *widget = qobject_cast<const QWidget *>(view);
-    if (!widget || !widget->isRightToLeft())
+    if (!review_reads_right_to_left(view))
         return places;
     for (QRect *part : {&places.card, &places.content, &places.indicator, &places.text, &places.focus}) {
         if (!part->isNull())
@@ -94,7 +101,10 @@ ImportReviewDelegate::ImportReviewDelegate(const ImportReviewModel *model, QWidg
         m_fonts[i] = view->font();
         m_fonts[i].setPixelSize(faces[i].px);
         m_fonts[i].setBold(faces[i].bold);
-        m_heights[i] = QFontMetrics(m_fonts[i]).height();
+        const QFontMetrics metrics(m_fonts[i]);
+        m_heights[i] = metrics.height();
+        m_line_steps[i] = metrics.lineSpacing();
+        m_line_counts[i] = ReviewLineCount(m_fonts[i]);
     }
 }
 
@@ -103,23 +113,73 @@ const QFont &ImportReviewDelegate::font_of(int row) const
     return m_fonts[face_of(m_model->review_row(row))];
 }
 
-int ImportReviewDelegate::content_height(int row) const
+int ImportReviewDelegate::text_width(int row, int row_width) const
 {
     const Row shown = m_model->review_row(row);
-    const int line = m_heights[face_of(shown)];
-    return is_box(shown) ? std::max(kIndicator, line) + 2 * kBoxPadV : line;
+    const int content = row_width - 2 * kListSide - 2 * (kCardBorder + kCardSide) - shown.indent;
+    return std::max(0, is_box(shown) ? content - kBoxPadRight - kIndicator - kBoxSpacing : content);
 }
 
-QSize ImportReviewDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+int ImportReviewDelegate::natural_width(int row) const
+{
+    if (m_natural_widths.size() != size_t(m_model->rowCount()))
+        m_natural_widths.assign(size_t(m_model->rowCount()), -1);
+    int &width = m_natural_widths[size_t(row)];
+    if (width < 0)
+        width = int(std::ceil(QFontMetricsF(font_of(row)).horizontalAdvance(m_model->shown_text(row))));
+    return width;
+}
+
+void ImportReviewDelegate::lay_out_text(QTextLayout &layout, int row, int width) const
+{
+    // The row's side follows the list; its text reads in its own direction,
+    // so an English row stays in order in a right-to-left window.
+    const QString &text = layout.text();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(QStyle::visualAlignment(review_reads_right_to_left(parent()) ? Qt::RightToLeft : Qt::LeftToRight,
+                                                Qt::AlignLeft)
+                        | Qt::AlignAbsolute);
+    layout.setFont(font_of(row));
+    layout.setTextOption(option);
+    const int step = m_line_steps[face_of(m_model->review_row(row))];
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, (layout.lineCount() - 1) * step));
+    }
+    layout.endLayout();
+}
+
+int ImportReviewDelegate::text_height(int row, int width) const
+{
+    const int face = face_of(m_model->review_row(row));
+    const int lines = width < 0 ? 1 : m_line_counts[face].lines(m_model->shown_text(row), width);
+    return m_heights[face] + (lines - 1) * m_line_steps[face];
+}
+
+int ImportReviewDelegate::content_height(int row, int row_width) const
+{
+    const int text = text_height(row, row_width < 0 ? -1 : text_width(row, row_width));
+    return is_box(m_model->review_row(row)) ? std::max(kIndicator, text) + 2 * kBoxPadV : text;
+}
+
+QSize ImportReviewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const Row row = m_model->review_row(index.row());
     const bool first_card = row.diff == 0;
     const bool last_card = row.diff == m_model->card_count() - 1;
-    int height = content_height(index.row());
+    // The rows are as wide as the list shows them: a long text takes more
+    // lines, it is never scrolled to. Before the list is shown its width is
+    // no width a row will have (the window asks its size first), and every
+    // row counts one line; the list's first width lays them out again.
+    const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+    const int row_width = !view ? option.rect.width() : view->isVisible() ? view->viewport()->width() : -1;
+    int height = content_height(index.row(), row_width);
     if (row.first_in_card)
         height += (first_card ? kListEnd : 0) + kCardBorder + kCardEnd;
     height += row.last_in_card ? kCardBorder + kCardEnd + (last_card ? kListEnd : kCardGap) : kRowGap;
-    // The width is the view's: a long text is cut, never scrolled to.
     return QSize(0, height);
 }
 
@@ -137,25 +197,33 @@ ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int
     places.card = QRect(rect.left() + kListSide, card_top, rect.width() - 2 * kListSide, card_bottom - card_top);
     const int inset = kCardBorder + kCardSide;
     const int content_top = shown.first_in_card ? card_top + kCardBorder + kCardEnd : top;
-    places.content = QRect(places.card.left() + inset, content_top, places.card.width() - 2 * inset, content_height(row));
+    places.content = QRect(places.card.left() + inset, content_top, places.card.width() - 2 * inset,
+                           content_height(row, rect.width()));
     if (!is_box(shown)) {
         places.text = places.content.adjusted(shown.indent, 0, 0, 0);
         return laid_out(places, rect, parent());
     }
     const QRect inner = places.content.adjusted(shown.indent, kBoxPadV, -kBoxPadRight, -kBoxPadV);
-    places.indicator = QRect(inner.left(), inner.top() + (inner.height() - kIndicator) / 2, kIndicator, kIndicator);
+    // The box stands level with the text's first line.
+    const int first_line = std::min(inner.height(), std::max(kIndicator, m_heights[face_of(shown)]));
+    places.indicator = QRect(inner.left(), inner.top() + (first_line - kIndicator) / 2, kIndicator, kIndicator);
     places.text = QRect(places.indicator.right() + 1 + kBoxSpacing, inner.top(),
                         std::max(0, inner.right() - places.indicator.right() - kBoxSpacing), inner.height());
-    const int text_width = QFontMetrics(font_of(row)).horizontalAdvance(m_model->row_text(row));
     places.focus = QRect(places.text.left() - kFocusAround, inner.top(),
-                         std::min(text_width, places.text.width()) + 2 * kFocusAround, inner.height());
+                         std::min(natural_width(row), places.text.width()) + 2 * kFocusAround, inner.height());
     return laid_out(places, rect, parent());
 }
 
-QString ImportReviewDelegate::shown_text(int row, const Places &places) const
+QStringList ImportReviewDelegate::shown_lines(int row, const Places &places) const
 {
-    return QFontMetrics(font_of(row)).elidedText(m_model->row_text(row), Qt::ElideRight,
-                                                 places.text.width());
+    QTextLayout layout(m_model->shown_text(row));
+    lay_out_text(layout, row, places.text.width());
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines << layout.text().mid(line.textStart(), line.textLength());
+    }
+    return lines;
 }
 
 void ImportReviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -176,16 +244,13 @@ void ImportReviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             painter->drawRoundedRect(QRectF(where.focus).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
     }
-    painter->setFont(font_of(row));
     painter->setPen(shown.colour);
-    // The row's side follows the layout; its text reads in its own
-    // direction, so an English row stays in order in a right-to-left window.
-    const QString text = shown_text(row, where);
-    const int reading = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    painter->drawText(where.text,
-                      QStyle::visualAlignment(option.direction, Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine
-                          | reading,
-                      text);
+    QTextLayout text(m_model->shown_text(row));
+    lay_out_text(text, row, where.text.width());
+    // Centred in its place, as a label's one line is; lines from the top
+    // of it, beside the box.
+    const int height = text_height(row, where.text.width());
+    text.draw(painter, QPointF(where.text.left(), where.text.top() + (where.text.height() - height) / 2));
     painter->restore();
 }
 
@@ -255,21 +320,6 @@ bool ImportReviewDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     default:
         return false;
     }
-}
-
-bool ImportReviewDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index)
-{
-    if (event->type() != QEvent::ToolTip || !index.isValid())
-        return QAbstractItemDelegate::helpEvent(event, view, option, index);
-    const Places where = places(option.rect, index.row());
-    const QString text = m_model->row_text(index.row());
-    if (shown_text(index.row(), where) == text) {
-        QToolTip::hideText();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
-    return true;
 }
 
 } // namespace kestrune::ui::dialogs

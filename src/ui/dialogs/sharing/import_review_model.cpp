@@ -78,9 +78,8 @@ QVariant ImportReviewModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        // The painter cuts a long name or path to the card's width and then
-        // shows the whole text as a tip.
-    case Qt::ToolTipRole:
+        // The painter wraps a long name or path inside the card: the row
+        // shows its whole text, and needs no tip.
         return row_text(index.row());
     case Qt::ForegroundRole:
         return review_row(index.row()).colour;

@@ -60,6 +60,8 @@ public:
     const std::shared_ptr<ImportReview> &review() const { return m_review; }
     ReviewRow review_row(int row) const;
     QString row_text(int row) const { return m_review->text(row); }
+    // The text as the window paints it (see ImportReview::shown_text).
+    QString shown_text(int row) const { return m_review->shown_text(row); }
     int card_count() const { return m_review->card_count(); }
     // Whether the row is a check box (a workspace's or an item's).
     bool is_box(int row) const;

@@ -4,6 +4,7 @@
 #include "core/sharing/import_file.h"
 #include "core/sharing/import_risk.h"
 #include "core/sharing/work_watch.h"
+#include "core/text/bidi_isolation.h"
 
 #include <algorithm>
 
@@ -43,6 +44,16 @@ QString tag_of(ImportReview::Risk risk)
         break;
     }
     return QString();
+}
+
+// Someone's text without its line breaks: a row breaks its lines itself.
+QString on_one_line(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
 }
 
 bool any_change(const core::WorkspaceDiff &diff)
@@ -196,24 +207,40 @@ void ImportReview::set_checked(int row, bool on)
 
 QString ImportReview::text(int row) const
 {
+    return composed_text(row, false);
+}
+
+QString ImportReview::shown_text(int row) const
+{
+    return composed_text(row, true);
+}
+
+QString ImportReview::composed_text(int row, bool isolated) const
+{
+    const auto own = [isolated](const QString &text) {
+        return isolated ? core::isolate_own_direction(on_one_line(text)) : text;
+    };
+    const auto path = [isolated](const QString &text) {
+        return isolated ? core::isolate_left_to_right(on_one_line(text)) : text;
+    };
     const Place where = place(row);
     const core::WorkspaceDiff &diff = m_diffs.at(where.diff);
     const bool is_new = m_cards[size_t(where.diff)].is_new;
     switch (where.kind) {
     case Kind::Workspace: {
         if (!is_new)
-            return QString::fromUtf8("\U0001F504 Workspace: ") + diff.resolved_name + QString::fromUtf8(" \u2014 ")
+            return QString::fromUtf8("\U0001F504 Workspace: ") + own(diff.resolved_name) + QString::fromUtf8(" \u2014 ")
                    + (any_change(diff) ? QStringLiteral("Updates available") : QStringLiteral("Already up to date"));
-        QString text = QString::fromUtf8("\u2795 New Workspace: ") + diff.resolved_name + QStringLiteral(" (")
+        QString text = QString::fromUtf8("\u2795 New Workspace: ") + own(diff.resolved_name) + QStringLiteral(" (")
                        + QString::number(diff.to_add.size()) + QStringLiteral(" items)");
         if (diff.resolved_name != diff.incoming_name)
-            text += QStringLiteral("  [renamed from '") + diff.incoming_name + QStringLiteral("' to avoid name clash]");
+            text += QStringLiteral("  [renamed from '") + own(diff.incoming_name) + QStringLiteral("' to avoid name clash]");
         return text;
     }
     case Kind::Note:
         if (!where.wallpaper_note)
             return QString::fromUtf8("\u2713 All items in this workspace match the file.");
-        return QString::fromUtf8("\u26A0\uFE0F Note: ") + diff.wallpaper_warning.value_or(QString())
+        return QString::fromUtf8("\u26A0\uFE0F Note: ") + own(diff.wallpaper_warning.value_or(QString()))
                + (is_new ? QString::fromUtf8(" \u2014 using default background.")
                          : QString::fromUtf8(" \u2014 keeping your current wallpaper."));
     case Kind::Heading:
@@ -226,8 +253,8 @@ QString ImportReview::text(int row) const
     }
     const json &entry = where.list == List::Remove ? diff.to_remove[size_t(removal_position(where.diff, row))]
                                                    : entries_of(diff, where.list)[size_t(where.key)];
-    const QString name = shown(entry, "name", QStringLiteral("Item"));
-    const QString target = QStringLiteral("  (") + shown(entry, "target_path", QString()) + QLatin1Char(')');
+    const QString name = own(shown(entry, "name", QStringLiteral("Item")));
+    const QString target = QStringLiteral("  (") + path(shown(entry, "target_path", QString())) + QLatin1Char(')');
     if (where.list == List::Remove)
         return QString::fromUtf8("\u2212 Remove '") + name + QLatin1Char('\'') + target;
     const QString tag = tag_of(risk(row));

@@ -58,8 +58,13 @@ public:
     bool checked(int row) const { return m_marks[size_t(row)] & kChecked; }
     void set_checked(int row, bool on);
     Risk risk(int row) const { return Risk((m_marks[size_t(row)] & kRiskBits) >> kRiskShift); }
-    // The text the row shows.
+    // The row's text, as the file and the analysis give it.
     QString text(int row) const;
+    // The same as the window paints it: each name and note in an isolate
+    // of its own direction and each path in a left-to-right one, so that
+    // neither their letters nor a direction mark in someone's name can
+    // reorder the rest of the row (a path read backwards, a tag moved).
+    QString shown_text(int row) const;
     // The row of a box: a workspace's (list None) or one of its items'; -1
     // when there is none.
     int row_of(int diff, List list, qint64 key) const;
@@ -85,6 +90,7 @@ private:
     static constexpr quint8 kRiskBits = 3 << kRiskShift;
 
     bool lay_out_card(int index, core::WorkWatch *watch);
+    QString composed_text(int row, bool isolated) const;
     void add_entries(const nlohmann::ordered_json &entries, core::WorkWatch *watch, bool &stopped);
     // The card holding `row`.
     int card_of(int row) const;

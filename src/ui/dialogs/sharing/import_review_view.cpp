@@ -1,6 +1,7 @@
 #include "ui/dialogs/sharing/import_review_view.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 
 namespace kestrune::ui::dialogs {
 
@@ -14,9 +15,10 @@ ImportReviewView::ImportReviewView(QWidget *parent)
     setUniformItemSizes(false);
     // A long list is laid out a batch at a time between turns of the event
     // loop, so opening a review of many thousand rows never holds the
-    // window up; a list of a few thousand is laid out at once.
+    // window up (each row counts the lines of its text); a list of two
+    // thousand is laid out at once.
     setLayoutMode(QListView::Batched);
-    setBatchSize(4096);
+    setBatchSize(2048);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
@@ -69,6 +71,15 @@ void ImportReviewView::currentChanged(const QModelIndex &current, const QModelIn
     if (first != current.row())
         scrollTo(model()->index(first, 0));
     scrollTo(current);
+}
+
+void ImportReviewView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // Word wrap stays off: the list would wait a tenth of a second before
+    // laying the rows out again, and show them cut meanwhile.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 bool ImportReviewView::is_box(int row) const

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
@@ -84,8 +85,14 @@ void ImportWorkspaceDialog::_init_ui()
     title_label->setTextFormat(Qt::RichText);
     title_label->setObjectName(QStringLiteral("importTitle"));
     title_label->setStyleSheet(kept_colours("font-size: 15px; color: #FFFFFF;"));
-    title_row->addWidget(title_label);
-    title_row->addStretch();
+    // A long file name goes on to a second line: the window keeps its
+    // size, and the name is not pushed out of it.
+    title_label->setWordWrap(true);
+    title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Beside the glyph, on whichever side the window reads from.
+    title_label->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute
+                              | Qt::AlignVCenter);
+    title_row->addWidget(title_label, 1);
     layout->addLayout(title_row);
 
     auto *description = new QLabel(

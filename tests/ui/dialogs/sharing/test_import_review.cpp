@@ -11,12 +11,15 @@
 #include "core/sharing/work_watch.h"
 #include "base/profile.h"
 #include "ui/dialogs/sharing/import_review_delegate.h"
+#include "ui/dialogs/sharing/import_review_lines.h"
 #include "ui/dialogs/sharing/import_review_model.h"
 #include "ui/dialogs/sharing/import_review_rows.h"
 #include "ui/dialogs/sharing/sharing_dialogs.h"
 #include "ui/import_trust.h"
 #include "ui/styles/palette.h"
 
+#include "support/bidi_reading.h"
+#include "support/named_font.h"
 #include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
@@ -35,10 +38,13 @@
 #include <QListView>
 #include <QPushButton>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -270,6 +276,7 @@ public:
         const QModelIndex index = m_view.model()->index(row, 0);
         return m_delegate.places(m_view.visualRect(index), row);
     }
+    QStringList shown_lines(int row) const { return m_delegate.shown_lines(row, places(row)); }
 
 private:
     ui::dialogs::ImportWorkspaceDialog &m_dialog;
@@ -283,13 +290,15 @@ const QColor kCardFill(QStringLiteral("#1E2235"));
 const QColor kCardLine(QStringLiteral("#334155"));
 
 // The heights the window's sheet gives a check box (a 16 px indicator in a
-// 2 px border, 3 px above and below) and a label of `px` pixels.
-int box_height(const QFont &base, int px, bool bold)
+// 2 px border, 3 px above and below) of `lines` lines of text and a label
+// of `px` pixels.
+int box_height(const QFont &base, int px, bool bold, int lines = 1)
 {
     QFont font(base);
     font.setPixelSize(px);
     font.setBold(bold);
-    return std::max(20, QFontMetrics(font).height()) + 6;
+    const QFontMetrics metrics(font);
+    return std::max(20, metrics.height() + (lines - 1) * metrics.lineSpacing()) + 6;
 }
 int label_height(const QFont &base, int px)
 {
@@ -314,8 +323,11 @@ TEST(ImportReviewLook, EachWorkspaceIsACardWithTheSheetsMargins)
     const int width = view.viewport()->width();
     const QFont font = view.font();
 
-    // The first card: its box, its note and its three entries.
-    const int first_height = 1 + 12 + box_height(font, 13, true) + 6 + label_height(font, 11) + 6
+    // The first card: its box (its long rename note takes what lines it
+    // needs), its note and its three entries.
+    const int ws_row = dialog.review_model()->row_of(0, Model::List::None, -1);
+    const int ws_lines = int(picture.shown_lines(ws_row).size());
+    const int first_height = 1 + 12 + box_height(font, 13, true, ws_lines) + 6 + label_height(font, 11) + 6
                              + 3 * box_height(font, 12, false) + 2 * 6 + 12 + 1;
     const int first_bottom = 10 + first_height - 1;
     const int second_top = first_bottom + 1 + 12;
@@ -340,12 +352,12 @@ TEST(ImportReviewLook, EachWorkspaceIsACardWithTheSheetsMargins)
     EXPECT_NE(picture.at(12, 10), kCardLine) << "the corner is rounded";
     EXPECT_EQ(picture.at(12 + 8, 10), kCardLine) << "the top border past the 8 px radius";
 
-    // The workspace's box 14 + 4 px (its padding) inside the border, the
-    // entries' 14 + 22 px, each 12 + 3 px below what stands above it.
-    const int ws_row = dialog.review_model()->row_of(0, Model::List::None, -1);
+    // The workspace's box 14 + 4 px (its padding) inside the border, level
+    // with its first line, the entries' 14 + 22 px, each 12 + 3 px below
+    // what stands above it.
     const int entry_row = dialog.review_model()->row_of(0, Model::List::Add, 0);
     EXPECT_EQ(picture.places(ws_row).indicator, QRect(12 + 1 + 14 + 4, 10 + 1 + 12 + 3, 20, 20));
-    const int entry_top = 10 + 1 + 12 + box_height(font, 13, true) + 6 + label_height(font, 11) + 6;
+    const int entry_top = 10 + 1 + 12 + box_height(font, 13, true, ws_lines) + 6 + label_height(font, 11) + 6;
     EXPECT_EQ(picture.places(entry_row).indicator.topLeft(), QPoint(12 + 1 + 14 + 22, entry_top + 3));
     EXPECT_EQ(picture.places(entry_row).text.left(), 12 + 1 + 14 + 22 + 20 + 8) << "the text 8 px after the box";
 }
@@ -708,9 +720,9 @@ TEST(ImportReviewKeys, AKeyedBoxComesIntoViewWithItsHeadingAndClosingNote)
     ASSERT_GT(view.verticalScrollBar()->value(), 0) << "the list had to scroll for it";
 }
 
-// A text cut to the card's width shows whole as a tip; one that fits shows
-// none.
-TEST(ImportReviewLook, ACutTextShowsWholeAsATip)
+// A row too long for the card goes on over more lines instead of being cut,
+// so it needs no tip, and its box stays level with its first line.
+TEST(ImportReviewLook, ALongRowTakesMoreLinesAndNeedsNoTip)
 {
     QList<core::WorkspaceDiff> diffs{diff("n", "NEW", "Far")};
     const std::string deep = "/" + std::string(40, 'd') + "/" + std::string(40, 'e') + "/plan.txt";
@@ -721,18 +733,176 @@ TEST(ImportReviewLook, ACutTextShowsWholeAsATip)
     const Model &model = *dialog.review_model();
     QListView &view = *dialog.review_view();
     const ReviewPicture picture(dialog);
-    const auto ask = [&](int row) {
+    const int short_row = model.row_of(0, Model::List::Add, 0);
+    const int long_row = model.row_of(0, Model::List::Add, 1);
+    EXPECT_EQ(picture.shown_lines(short_row).size(), 1);
+    EXPECT_GE(picture.shown_lines(long_row).size(), 2);
+    EXPECT_GT(view.visualRect(model.index(long_row)).height(), view.visualRect(model.index(short_row)).height());
+    EXPECT_EQ(picture.places(long_row).indicator.top(), picture.places(long_row).text.top())
+        << "the box beside the first line, not the middle of the row";
+    for (const int row : {short_row, long_row}) {
         const QPoint at = picture.places(row).text.center();
         QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(view.viewport(), &help);
+        EXPECT_FALSE(QToolTip::isVisible()) << "row " << row;
+    }
+
+    // A narrower list (a scroll bar that comes, a window made smaller) lays
+    // its rows out again: the long one takes another line and grows.
+    const qsizetype lines = picture.shown_lines(long_row).size();
+    const int height = view.visualRect(model.index(long_row)).height();
+    dialog.setFixedSize(dialog.width() - 160, dialog.height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(picture.shown_lines(long_row).size(), lines);
+    EXPECT_GT(view.visualRect(model.index(long_row)).height(), height);
+    const auto places = picture.places(long_row);
+    const QFontMetrics metrics(view.font());
+    EXPECT_LE(places.text.right(), view.viewport()->width());
+    EXPECT_GE(places.text.height(), int(picture.shown_lines(long_row).size()) * metrics.lineSpacing() - 2 * metrics.leading() - 2)
+        << "the row holds its lines";
+}
+
+// The lines a row reserves, counted from its characters, are never fewer
+// than the painter's layout of the text takes at that width, and at most
+// one more: a cut text or a row of empty lines either way.
+TEST(ImportReviewLook, ARowCountsNoFewerLinesThanItsTextTakes)
+{
+    const test::ScopedNamedFont named;
+    struct Row
+    {
+        const char *what;
+        QString text;
     };
-    ask(model.row_of(0, Model::List::Add, 0));
-    EXPECT_FALSE(QToolTip::isVisible()) << "the short row fits";
-    const int long_row = model.row_of(0, Model::List::Add, 1);
-    ask(long_row);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), model.row_text(long_row));
-    QToolTip::hideText();
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const Row rows[] = {
+        {"short", QStringLiteral("+ Add 'Plain'  (/a.txt)")},
+        {"words", QStringLiteral("Not in file (tick to remove from your workspace, or leave unticked to keep):")},
+        {"an endless word", QStringLiteral("+ Add 'Invoice") + QString(120, u'X') + QStringLiteral("'  (/b.txt)")},
+        {"an isolated deep path", QStringLiteral("~ Run [Program/Script]  (") + lri
+                                      + QStringLiteral("/home/user/Documents/Projects/2026/Quarterly planning/Reports/"
+                                                       "summary-final-v3.pdf")
+                                      + pdi + u')'},
+        {"an emoji first", QString::fromUtf8("\u2795 New Workspace: Work (2) (3 items)  [renamed from 'Work' to avoid "
+                                             "name clash]")},
+        {"arabic", QString::fromUtf8("+ Add '\u0645\u0644\u0641 \u0627\u0644\u0639\u0645\u0644 "
+                                     "\u0627\u0644\u0634\u0647\u0631\u064A'  (/b.txt)")},
+        {"spaces at a line's end", QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj        kkkk")},
+    };
+    QFont font;
+    font.setPixelSize(12);
+    const ui::dialogs::ReviewLineCount count(font);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const int width : {80, 150, 233, 360, 471, 2000}) {
+            QTextLayout layout(row.text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(width);
+            layout.endLayout();
+            const int counted = count.lines(row.text, width);
+            EXPECT_GE(counted, layout.lineCount()) << width << " px";
+            EXPECT_LE(counted, layout.lineCount() + 1) << width << " px";
+        }
+    }
+}
+
+// The characters a reader is shown of a text: its isolates are invisible
+// marks of order, not text.
+QString without_isolates(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return text;
+}
+
+// At the size the review opens at, in an English and in an Arabic session,
+// every row, note and heading shows its whole text inside its row: a long
+// heading, a name of one endless word, a deep path and a name whose
+// direction marks (a right-to-left override behind a stray pop) would read
+// the path after it backwards. The path reads whole, left to right, and
+// the long file name in the title keeps the window at its size.
+TEST(ImportReviewLook, AtItsOpeningSizeNoRowIsCutInEitherDirection)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QString deep = QStringLiteral("/home/user/Documents/Projects/2026/Quarterly planning/Reports and figures/"
+                                        "summary-final-v3.pdf");
+    const QString hostile = QString::fromUtf8("\u2069\u202Efdp.exe <b>&amp;</b>");
+    const QString endless = QStringLiteral("Invoice") + QString(70, u'X');
+    core::WorkspaceDiff fresh = diff("n", "NEW", "Work (2)");
+    fresh.incoming_name = QStringLiteral("Work");
+    fresh.to_add = json::array({item(hostile.toUtf8().constData(), deep.toUtf8().constData()),
+                                item(endless.toUtf8().constData(), "/b.txt")});
+    core::WorkspaceDiff existing = diff("e", "EXISTING", "Mine");
+    existing.to_update = json::array({item("Run", deep.toUtf8().constData(), "APP")});
+    existing.to_remove = json::array({json{{"id", 41}, {"name", "Kept"}, {"target_path", "/k"}}});
+    const QList<core::WorkspaceDiff> diffs{fresh, existing};
+    const QString file_name = QStringLiteral("Kestrune-Workspaces-2026-12-31-shared-by-Sam-from-the-office.kestrune");
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QGuiApplication::setLayoutDirection(direction);
+        ui::dialogs::ImportWorkspaceDialog dialog(diffs, file_name);
+        dialog.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialog.size(), QSize(580, 520));
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("import_review_long_rows_%1")
+                                                     .arg(direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                                       : QStringLiteral("ltr")));
+        auto *title = dialog.findChild<QLabel *>(QStringLiteral("importTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(QRect(title->mapTo(&dialog, QPoint(0, 0)), title->size()).right(), dialog.width() - 1)
+            << "the title stays inside the window";
+        // The title as the label lays it out: on one line, or on as many as
+        // it wraps to in its width.
+        QTextDocument laid;
+        laid.setDefaultFont(title->font());
+        laid.setDocumentMargin(0);
+        laid.setHtml(title->text());
+        if (title->wordWrap())
+            laid.setTextWidth(title->contentsRect().width());
+        EXPECT_LE(laid.idealWidth(), title->contentsRect().width()) << "the title is cut";
+        EXPECT_LE(laid.size().height(), title->contentsRect().height() + 0.5) << "the title shows all its lines";
+
+        const Model &model = *dialog.review_model();
+        QListView &view = *dialog.review_view();
+        EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "nothing is scrolled to sideways";
+        const ReviewPicture picture(dialog);
+        int with_path = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            SCOPED_TRACE(model.row_text(row).toStdString());
+            const auto places = picture.places(row);
+            EXPECT_LE(places.card.right(), view.viewport()->width() - 1);
+            EXPECT_GE(places.card.left(), 0);
+            const QStringList lines = picture.shown_lines(row);
+            EXPECT_EQ(without_isolates(lines.join(QString())), without_isolates(model.row_text(row)))
+                << "the whole text, all but its stray marks";
+            const Model::ReviewRow look = model.review_row(row);
+            QFont font = view.font();
+            font.setPixelSize(look.font_px);
+            font.setBold(look.bold);
+            const QFontMetricsF metrics(font);
+            for (const QString &line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), places.text.width()) << line.toStdString();
+            EXPECT_LE(metrics.height() + (lines.size() - 1) * metrics.lineSpacing(), places.text.height() + 0.5)
+                << lines.size() << " lines";
+            if (!model.row_text(row).contains(deep))
+                continue;
+            ++with_path;
+            // The row reads in the direction of its first letter, English
+            // here, with the path in its brackets after the name; inside
+            // a right-to-left line the path still reads whole.
+            const QString shown = model.shown_text(row);
+            const QString seen = test::seen_left_to_right(shown, shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                          font);
+            EXPECT_TRUE(seen.contains(QStringLiteral("  (") + deep + u')')) << "seen: " << seen.toStdString();
+            const QString in_arabic = test::seen_left_to_right(shown, Qt::RightToLeft, font);
+            EXPECT_TRUE(in_arabic.contains(deep)) << "seen: " << in_arabic.toStdString();
+        }
+        EXPECT_EQ(with_path, 2);
+    }
 }
 
 // A box answers a click on its indicator or its text, as a check box does;
