@@ -58,8 +58,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *box = static_cast<QComboBox *>(watched);
-        if (event->type() != QEvent::Paint || !box->isRightToLeft())
+        if (event->type() != QEvent::Paint)
+            return false;
+        // Checked, not assumed: a box being destroyed is no combo box any
+        // more by the time its last events (a focus change) reach us.
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (!box || !box->isRightToLeft())
             return false;
         QStylePainter painter(box);
         painter.setPen(box->palette().color(QPalette::Text));

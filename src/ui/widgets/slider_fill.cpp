@@ -39,8 +39,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutDirectionChange)
-            mark_fill_end(static_cast<QSlider *>(watched));
+        if (event->type() != QEvent::LayoutDirectionChange)
+            return false;
+        if (auto *slider = qobject_cast<QSlider *>(watched))
+            mark_fill_end(slider);
         return false;
     }
 };
