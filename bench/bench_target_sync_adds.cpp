@@ -14,8 +14,8 @@
 #include "core/storage/database.h"
 #include "core/storage/sqlite.h"
 #include "core/sync/target_sync.h"
-#include "platform/fswatch.h"
 
+#include "support/doubles/accepting_observer.h"
 #include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -32,30 +32,11 @@
 #include <memory>
 
 using namespace kestrune;
-namespace fsw = platform::fswatch;
 
 namespace {
 
 constexpr int kAdded = 1000;
 constexpr int kFilesPerFolder = 100;
-
-class AcceptingObserver final : public fsw::FsObserver
-{
-public:
-    void start() override { m_alive = true; }
-    bool is_alive() const override { return m_alive; }
-    bool stop(int) override
-    {
-        m_alive = false;
-        return true;
-    }
-    fsw::WatchHandle schedule(std::shared_ptr<fsw::FsEventHandler>, const QString &) override { return ++m_last; }
-    void unschedule(fsw::WatchHandle) override {}
-
-private:
-    bool m_alive = false;
-    fsw::WatchHandle m_last = 0;
-};
 
 // `count` empty files below `root`, in folders of kFilesPerFolder.
 QStringList make_files(const QString &root, const QString &prefix, int count)
@@ -172,7 +153,7 @@ void BM_AddBesideStored(benchmark::State &state)
 {
     Desk &stage = desk(int(state.range(0)));
     core::TargetSyncService sync(stage.engine.get());
-    sync._set_observer_factory([] { return std::make_unique<AcceptingObserver>(); });
+    sync._set_observer_factory([] { return std::make_unique<test::AcceptingObserver>(); });
     if (!request_and_wait(sync)) {
         state.SkipWithError("the first sync did not end");
         return;

@@ -9,6 +9,7 @@
 #include "core/sync/target_sync.h"
 
 #include "core/sync/target_sync_posts.h"
+#include "support/doubles/accepting_observer.h"
 #include "support/event_wait.h"
 #include "support/thread_wait.h"
 
@@ -37,29 +38,6 @@ using core::WatchableTarget;
 
 namespace {
 
-// Watches nothing: the index is what these tests need.
-class IdleObserver final : public platform::fswatch::FsObserver
-{
-public:
-    void start() override { m_alive = true; }
-    bool is_alive() const override { return m_alive; }
-    bool stop(int) override
-    {
-        m_alive = false;
-        return true;
-    }
-    platform::fswatch::WatchHandle schedule(std::shared_ptr<platform::fswatch::FsEventHandler>,
-                                            const QString &) override
-    {
-        return ++m_next;
-    }
-    void unschedule(platform::fswatch::WatchHandle) override {}
-
-private:
-    bool m_alive = false;
-    platform::fswatch::WatchHandle m_next = 0;
-};
-
 // A service over real files in the sandbox, with a hand-moved clock and
 // every post recorded as it is made, from whichever thread makes it.
 class Pairing : public ::testing::Test
@@ -75,7 +53,7 @@ protected:
     {
         m_sync.reset();
         m_sync = std::make_unique<TargetSyncService>(nullptr, 300, window_sec);
-        m_sync->_set_observer_factory([] { return std::make_unique<IdleObserver>(); });
+        m_sync->_set_observer_factory([] { return std::make_unique<test::AcceptingObserver>(); });
         m_sync->_set_clock([this] { return m_now.load(); });
         m_posts.attach(*m_sync);
     }

@@ -11,6 +11,7 @@
 #include "core/index/file_index.h"
 #include "core/storage/database.h"
 
+#include "support/doubles/accepting_observer.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/worlds/engine_fixture.h"
@@ -35,33 +36,8 @@ namespace KESTRUNE_TEST_FILE {
 using namespace kestrune;
 using core::TargetMeta;
 using core::TargetSyncService;
-using platform::fswatch::FsEventHandler;
-using platform::fswatch::FsObserver;
-using platform::fswatch::WatchHandle;
 
 namespace {
-
-class AcceptingObserver final : public FsObserver
-{
-public:
-    explicit AcceptingObserver(std::shared_ptr<std::atomic_bool> alive)
-        : m_alive(std::move(alive))
-    {
-    }
-    void start() override { *m_alive = true; }
-    bool is_alive() const override { return *m_alive; }
-    bool stop(int) override
-    {
-        *m_alive = false;
-        return true;
-    }
-    WatchHandle schedule(std::shared_ptr<FsEventHandler>, const QString &) override { return ++m_last; }
-    void unschedule(WatchHandle) override {}
-
-private:
-    std::shared_ptr<std::atomic_bool> m_alive;
-    WatchHandle m_last = 0;
-};
 
 // Everything the index holds that a rebuild decides.
 struct IndexState
@@ -155,7 +131,7 @@ public:
 
 void use_accepting_observers(TargetSyncService &sync, std::shared_ptr<std::atomic_bool> alive)
 {
-    sync._set_observer_factory([alive] { return std::make_unique<AcceptingObserver>(alive); });
+    sync._set_observer_factory([alive] { return std::make_unique<test::AcceptingObserver>(alive); });
 }
 
 // The canvas's hand-over: one request, and its end.
